@@ -1,0 +1,378 @@
+#include "platform/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+#include "platform/timer.h"
+#include "platform/tween_engine.h"
+
+namespace zx {
+
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime& Runtime::current() {
+    if (!g_current) throw std::logic_error("no runtime");
+    return *g_current;
+}
+
+Runtime* Runtime::currentOrNull() { return g_current; }
+
+void trace(const std::string& line) {
+    if (g_current)
+        g_current->trace(line);
+    else
+        std::cerr << line << "\n";
+}
+
+Runtime::Runtime(std::shared_ptr<Library> library, std::string dataDir)
+    : library_(std::move(library)), tweens_(std::make_unique<TweenEngine>()), stores_(std::move(dataDir)) {
+    previous_ = g_current;
+    g_current = this;
+    stage_ = std::make_shared<Stage>(library_->stage.width, library_->stage.height);
+    stage_->color = library_->stage.color;
+    fps_ = library_->stage.fps;
+}
+
+Runtime::~Runtime() {
+    tweens_->tweens.clear();
+    timers_.clear();
+    pending_.clear();
+    document_.reset();
+    stage_.reset();
+    graveyard_.clear();
+    if (g_current == this) g_current = previous_;
+}
+
+MovieClip* Runtime::startDocument(const std::string& symbol) {
+    MovieClip* doc = nullptr;
+    dispatchTopLevel(
+        [&] {
+            std::vector<FrameEntry> entries;
+            document_ = library_->createClip(symbol, entries);
+            stage_->addChild(document_);
+            doc = document_.get();
+            runEntries(entries);
+        },
+        "start-up");
+    return doc;
+}
+
+// ------------------------------------------------------------------- time
+
+int64_t Runtime::nextFrameUs() const {
+    return static_cast<int64_t>((frames_ + 1) * 1000000ULL / static_cast<uint64_t>(fps_));
+}
+
+void Runtime::advance(double ms) {
+    if (!(ms > 0)) return;
+    int64_t target = nowUs_ + static_cast<int64_t>(std::llround(ms * 1000.0));
+    while (true) {
+        int64_t nf = nextFrameUs();
+        int64_t nt = std::numeric_limits<int64_t>::max();
+        for (const auto& s : timers_)
+            if (s.timer->running_ && s.generation == s.timer->generation_) nt = std::min(nt, s.timer->dueUs_);
+        int64_t next = std::min(nf, nt);
+        if (next > target) break;
+        nowUs_ = next;
+        if (nt <= nf)
+            fireTimersUntil(nowUs_);
+        else
+            tick();
+    }
+    nowUs_ = target;
+}
+
+void Runtime::advanceFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        int64_t nf = nextFrameUs();
+        if (nf > nowUs_) advance(static_cast<double>(nf - nowUs_) / 1000.0);
+        else tick();
+    }
+}
+
+void Runtime::fireTimersUntil(int64_t us) {
+    // Fire every timer due at `us`, in the order they were scheduled.
+    std::vector<std::shared_ptr<Timer>> due;
+    for (const auto& s : timers_)
+        if (s.timer->running_ && s.generation == s.timer->generation_ && s.timer->dueUs_ <= us) due.push_back(s.timer);
+    for (auto& t : due) {
+        if (!t->running_ || t->dueUs_ > us) continue;
+        dispatchTopLevel([&] { t->fire(); }, "timer");
+    }
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [](const Scheduled& s) {
+                                     return !s.timer->running_ || s.generation != s.timer->generation_;
+                                 }),
+                  timers_.end());
+}
+
+void Runtime::scheduleTimer(const std::shared_ptr<Timer>& t) {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [](const Scheduled& s) {
+                                     return !s.timer->running_ || s.generation != s.timer->generation_;
+                                 }),
+                  timers_.end());
+    timers_.push_back({t, t->generation_});
+}
+
+void Runtime::unscheduleTimer(Timer* t) {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [t](const Scheduled& s) { return s.timer.get() == t; }),
+                  timers_.end());
+}
+
+void Runtime::collectClips(DisplayObject* obj, std::vector<std::weak_ptr<DisplayObject>>& out) {
+    if (obj->kind() != DisplayObject::Kind::Container) return;
+    if (dynamic_cast<MovieClip*>(obj)) out.push_back(obj->weak_from_this());
+    for (const auto& c : static_cast<DisplayObjectContainer*>(obj)->children()) collectClips(c.get(), out);
+}
+
+void Runtime::collectListeners(DisplayObject* obj, const std::string& type,
+                               std::vector<std::weak_ptr<DisplayObject>>& out) {
+    if (obj->hasEventListener(type)) out.push_back(obj->weak_from_this());
+    if (obj->kind() != DisplayObject::Kind::Container) return;
+    for (const auto& c : static_cast<DisplayObjectContainer*>(obj)->children()) collectListeners(c.get(), type, out);
+}
+
+void Runtime::tick() {
+    ++frames_;
+    dispatchTopLevel(
+        [&] {
+            // 1. Playheads advance, parent first; children of spans entered
+            //    are created and those of spans left removed. Clips created
+            //    in this phase start on their frame 1 and advance next time.
+            std::vector<std::weak_ptr<DisplayObject>> clips;
+            collectClips(stage_.get(), clips);
+            std::vector<FrameEntry> entries;
+            for (auto& w : clips) {
+                auto o = w.lock();
+                if (!o || !o->onStage()) continue;
+                static_cast<MovieClip*>(o.get())->advancePlayhead(entries);
+            }
+            // 2. Frame scripts of every entry, parent first.
+            runEntries(entries);
+            // 3. Per-frame listeners.
+            std::vector<std::weak_ptr<DisplayObject>> listeners;
+            collectListeners(stage_.get(), EventType::ENTER_FRAME, listeners);
+            for (auto& w : listeners) {
+                auto o = w.lock();
+                if (!o || !o->onStage()) continue;
+                Event e(EventType::ENTER_FRAME);
+                e.target = o.get();
+                o->dispatchEvent(e);
+            }
+            // 4. Tweens.
+            tweens_->step(nowUs_);
+        },
+        "frame");
+}
+
+// ---------------------------------------------------------- frame scripts
+
+void Runtime::queueEntries(const std::vector<FrameEntry>& entries) {
+    pending_.insert(pending_.end(), entries.begin(), entries.end());
+}
+
+void Runtime::runEntries(const std::vector<FrameEntry>& entries) {
+    for (const auto& e : entries) {
+        auto obj = e.clip.lock();
+        if (!obj) continue;
+        static_cast<MovieClip*>(obj.get())->runEntry(e);
+    }
+}
+
+void Runtime::retire(std::shared_ptr<DisplayObject> obj) {
+    if (stage_ && stage_->focus && obj && (obj.get() == stage_->focus ||
+                                           (obj->kind() == DisplayObject::Kind::Container &&
+                                            static_cast<DisplayObjectContainer*>(obj.get())->contains(stage_->focus))))
+        stage_->focus = nullptr;
+    graveyard_.push_back(std::move(obj));
+}
+
+void Runtime::dispatchTopLevel(const std::function<void()>& f, const char* what) {
+    ++depth_;
+    try {
+        f();
+    } catch (const std::exception& e) {
+        reportError(what, e);
+    }
+    --depth_;
+    if (depth_ == 0) settle();
+}
+
+void Runtime::settle() {
+    ++depth_;
+    // Scripts of clips created by code run now, before anything else happens.
+    for (int guard = 0; !pending_.empty() && guard < 1000; ++guard) {
+        auto batch = std::move(pending_);
+        pending_.clear();
+        runEntries(batch);
+    }
+    --depth_;
+    // Removed objects may go now that no handler holds them.
+    while (!graveyard_.empty()) {
+        auto dead = std::move(graveyard_);
+        graveyard_.clear();
+        dead.clear();
+    }
+}
+
+void Runtime::reportError(const std::string& where, const std::exception& e) {
+    std::string line = "Error in " + where + ": " + e.what();
+    errors_.push_back(line);
+    trace(line);
+    if (!traceToStderr_) std::cerr << line << "\n";
+}
+
+void Runtime::trace(const std::string& line) {
+    trace_.push_back(line);
+    if (trace_.size() > 10000) trace_.erase(trace_.begin(), trace_.begin() + 5000);
+    if (traceToStderr_) std::cerr << line << "\n";
+}
+
+void Runtime::openUrl(const std::string& url) {
+    bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    if (!web) {
+        trace("refused to open a link that is not http or https: " + url);
+        return;
+    }
+    urls_.push_back(url);
+    if (urlOpener_) urlOpener_(url);
+}
+
+// ------------------------------------------------------------------ input
+
+DisplayObject* Runtime::hit(DisplayObject* obj, double x, double y) {
+    if (!obj->visible) return nullptr;
+    switch (obj->kind()) {
+        case DisplayObject::Kind::Text:
+            return obj->mouseEnabled && obj->hitTestPoint(x, y) ? obj : nullptr;
+        case DisplayObject::Kind::Shape:
+            return nullptr;  // not interactive: its container takes the press
+        case DisplayObject::Kind::Container: break;
+    }
+    auto* c = static_cast<DisplayObjectContainer*>(obj);
+    if (!c->mouseChildren) return c->mouseEnabled && c->hitTestPoint(x, y) ? c : nullptr;
+    const auto& kids = c->children();
+    for (size_t i = kids.size(); i-- > 0;) {
+        DisplayObject* k = kids[i].get();
+        if (k->kind() == DisplayObject::Kind::Shape) {
+            if (k->hitTestPoint(x, y) && c->mouseEnabled) return c;
+            continue;  // art of a container that ignores the pointer lets presses through
+        }
+        if (DisplayObject* t = hit(k, x, y)) return t;
+    }
+    if (!c->graphics.empty() && c->mouseEnabled) {
+        double lx, ly;
+        c->globalToLocal(x, y, lx, ly);
+        if (c->graphics.hitTest(lx, ly)) return c;
+    }
+    return nullptr;
+}
+
+DisplayObject* Runtime::targetAt(double x, double y) {
+    DisplayObject* t = hit(stage_.get(), x, y);
+    return t ? t : stage_.get();
+}
+
+void Runtime::bubble(Event& e, DisplayObject* target) {
+    e.target = target;
+    std::vector<std::shared_ptr<DisplayObject>> chain;
+    for (DisplayObject* o = target; o; o = o->parent()) {
+        chain.push_back(o->shared_from_this());
+        if (!e.bubbles) break;
+    }
+    for (auto& o : chain) {
+        o->dispatchEvent(e);
+        if (e.stopped) break;
+    }
+}
+
+void Runtime::updateHover() {
+    DisplayObject* now = targetAt(pointerX_, pointerY_);
+    auto before = hover_.lock();
+    if (before.get() == now) return;
+    hover_ = now->weak_from_this();
+    if (before && before->onStage()) {
+        Event out(MouseEvent::MOUSE_OUT, true);
+        out.stageX = pointerX_;
+        out.stageY = pointerY_;
+        bubble(out, before.get());
+    }
+    if (now->onStage()) {
+        Event over(MouseEvent::MOUSE_OVER, true);
+        over.stageX = pointerX_;
+        over.stageY = pointerY_;
+        bubble(over, now);
+    }
+}
+
+void Runtime::pointerMove(double x, double y) {
+    dispatchTopLevel(
+        [&] {
+            pointerX_ = x;
+            pointerY_ = y;
+            updateHover();
+        },
+        "pointer move");
+}
+
+void Runtime::pointerDown(double x, double y) {
+    dispatchTopLevel(
+        [&] {
+            pointerX_ = x;
+            pointerY_ = y;
+            pressed_ = true;
+            updateHover();
+            DisplayObject* t = targetAt(x, y);
+            auto* field = dynamic_cast<TextField*>(t);
+            stage_->focus = field && field->input ? field : nullptr;
+            pressTarget_ = t->weak_from_this();
+            Event e(MouseEvent::MOUSE_DOWN, true);
+            e.stageX = x;
+            e.stageY = y;
+            bubble(e, t);
+        },
+        "press");
+}
+
+void Runtime::pointerUp(double x, double y) {
+    dispatchTopLevel(
+        [&] {
+            pointerX_ = x;
+            pointerY_ = y;
+            pressed_ = false;
+            updateHover();
+            Event e(MouseEvent::MOUSE_UP, true);
+            e.stageX = x;
+            e.stageY = y;
+            bubble(e, targetAt(x, y));
+        },
+        "release");
+}
+
+void Runtime::keyDown(int keyCode, const std::string& text) {
+    dispatchTopLevel(
+        [&] {
+            TextField* focus = stage_->focus;
+            if (focus && keyCode == 8) focus->typeBackspace();
+            Event e(KeyboardEvent::KEY_DOWN, true);
+            e.keyCode = keyCode;
+            e.text = text;
+            bubble(e, focus ? static_cast<DisplayObject*>(focus) : stage_.get());
+        },
+        "key");
+}
+
+void Runtime::typeText(const std::string& utf8) {
+    dispatchTopLevel(
+        [&] {
+            if (stage_->focus) stage_->focus->typeText(utf8);
+        },
+        "typing");
+}
+
+}  // namespace zx

@@ -1,0 +1,138 @@
+// The runtime: the stage, the clock, the frame loop, timers, tweens, input,
+// randomness and the services (sound, stores, links, trace).
+//
+// One thread, run to completion. Time is virtual: the program feeds it real
+// time, tests advance it exactly. Every frame runs its phases in one place
+// (see tick()): playheads advance and timeline children come and go, frame
+// scripts run parent first, ENTER_FRAME listeners run, tweens step.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/library.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+#include "platform/store.h"
+
+namespace zx {
+
+class Timer;
+struct TweenEngine;
+
+class Runtime {
+public:
+    explicit Runtime(std::shared_ptr<Library> library, std::string dataDir = "");
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& current();
+    static Runtime* currentOrNull();
+
+    Library& library() { return *library_; }
+    Stage& stage() { return *stage_; }
+    MovieClip* document() const { return document_.get(); }
+    // Creates the document clip of a symbol, puts it on the stage and runs its
+    // first frame.
+    MovieClip* startDocument(const std::string& symbol);
+
+    // ---- time
+    int64_t nowUs() const { return nowUs_; }
+    double nowMs() const { return static_cast<double>(nowUs_) / 1000.0; }
+    int fps() const { return fps_; }
+    uint64_t frameCount() const { return frames_; }
+    // Runs every timer and frame due within the next `ms` milliseconds.
+    void advance(double ms);
+    // Runs exactly n frames (and the timers due on the way).
+    void advanceFrames(int n);
+
+    // ---- input, in stage coordinates
+    void pointerMove(double x, double y);
+    void pointerDown(double x, double y);
+    void pointerUp(double x, double y);
+    void keyDown(int keyCode, const std::string& text = "");
+    void typeText(const std::string& utf8);
+    double pointerX() const { return pointerX_; }
+    double pointerY() const { return pointerY_; }
+    bool pointerPressed() const { return pressed_; }
+    // The object a press at this point would target (the stage when none).
+    DisplayObject* targetAt(double x, double y);
+
+    // ---- services
+    Random& random() { return random_; }
+    double randomNumber() { return random_.next(); }
+    SoundSystem& sound() { return sound_; }
+    StoreManager& stores() { return stores_; }
+    void setUrlOpener(std::function<void(const std::string&)> f) { urlOpener_ = std::move(f); }
+    // Opens http and https links; anything else is refused and traced.
+    void openUrl(const std::string& url);
+    const std::vector<std::string>& openedUrls() const { return urls_; }
+    void trace(const std::string& line);
+    const std::vector<std::string>& traceLog() const { return trace_; }
+    void setTraceToStderr(bool on) { traceToStderr_ = on; }
+    // Errors thrown by handlers and scripts: reported, and the run goes on.
+    void reportError(const std::string& where, const std::exception& e);
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    // ---- for the display list, timers and tweens
+    void retire(std::shared_ptr<DisplayObject> obj);
+    void queueEntries(const std::vector<FrameEntry>& entries);
+    void runEntries(const std::vector<FrameEntry>& entries);
+    void scheduleTimer(const std::shared_ptr<Timer>& t);
+    void unscheduleTimer(Timer* t);
+    TweenEngine& tweens() { return *tweens_; }
+    // Calls f as a top-level event: errors are reported, and pending frame
+    // scripts and removed objects are settled when the outermost one ends.
+    void dispatchTopLevel(const std::function<void()>& f, const char* what);
+    // Dispatches a bubbling event from its target up to the stage.
+    void bubble(Event& e, DisplayObject* target);
+
+private:
+    void tick();
+    void fireTimersUntil(int64_t us);
+    int64_t nextFrameUs() const;
+    void settle();
+    void updateHover();
+    void collectClips(DisplayObject* obj, std::vector<std::weak_ptr<DisplayObject>>& out);
+    void collectListeners(DisplayObject* obj, const std::string& type, std::vector<std::weak_ptr<DisplayObject>>& out);
+    DisplayObject* hit(DisplayObject* obj, double x, double y);
+
+    std::shared_ptr<Library> library_;
+    std::shared_ptr<Stage> stage_;
+    std::shared_ptr<MovieClip> document_;
+    int fps_ = 30;
+    int64_t nowUs_ = 0;
+    uint64_t frames_ = 0;
+    int depth_ = 0;
+    std::vector<std::shared_ptr<DisplayObject>> graveyard_;
+    std::vector<FrameEntry> pending_;
+    struct Scheduled {
+        std::shared_ptr<Timer> timer;
+        uint64_t generation;
+    };
+    std::vector<Scheduled> timers_;
+    std::unique_ptr<TweenEngine> tweens_;
+    Random random_;
+    SoundSystem sound_;
+    StoreManager stores_;
+    std::function<void(const std::string&)> urlOpener_;
+    std::vector<std::string> urls_;
+    std::vector<std::string> trace_;
+    std::vector<std::string> errors_;
+    bool traceToStderr_ = false;
+    double pointerX_ = -1, pointerY_ = -1;
+    bool pressed_ = false;
+    std::weak_ptr<DisplayObject> hover_;
+    std::weak_ptr<DisplayObject> pressTarget_;
+    Runtime* previous_ = nullptr;
+};
+
+// trace() of the game code: a diagnostic line.
+void trace(const std::string& line);
+
+}  // namespace zx

@@ -1,0 +1,226 @@
+#include "platform/value.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/display.h"
+
+namespace zx {
+
+Value::Value(ArrayPtr a) {
+    if (a) {
+        type_ = Type::Array;
+        ref_ = std::move(a);
+    } else {
+        type_ = Type::Null;
+    }
+}
+
+Value::Value(ObjectPtr o) {
+    if (o) {
+        type_ = Type::Object;
+        ref_ = std::move(o);
+    } else {
+        type_ = Type::Null;
+    }
+}
+
+Value::Value(const std::shared_ptr<DisplayObject>& d) {
+    if (d) {
+        type_ = Type::Display;
+        display_ = d;
+    } else {
+        type_ = Type::Null;
+    }
+}
+
+double Value::toNumber() const {
+    switch (type_) {
+        case Type::Undefined: return std::nan("");
+        case Type::Null: return 0;
+        case Type::Boolean:
+        case Type::Number: return num_;
+        case Type::String: return stringToNumber(str_);
+        case Type::Array: {
+            auto a = asArray();
+            if (a->items.empty()) return 0;
+            if (a->items.size() == 1) return a->items[0].toNumber();
+            return std::nan("");
+        }
+        default: return std::nan("");
+    }
+}
+
+std::string Value::toString() const {
+    switch (type_) {
+        case Type::Undefined: return "undefined";
+        case Type::Null: return "null";
+        case Type::Boolean: return num_ != 0 ? "true" : "false";
+        case Type::Number: return numberToString(num_);
+        case Type::String: return str_;
+        case Type::Array: {
+            std::string out;
+            auto a = asArray();
+            for (size_t i = 0; i < a->items.size(); ++i) {
+                if (i) out += ",";
+                if (!a->items[i].isMissing()) out += a->items[i].toString();
+            }
+            return out;
+        }
+        case Type::Object: return "[object Object]";
+        case Type::Display: return display_.expired() ? "null" : "[object MovieClip]";
+    }
+    return "";
+}
+
+bool Value::toBoolean() const {
+    switch (type_) {
+        case Type::Undefined:
+        case Type::Null: return false;
+        case Type::Boolean: return num_ != 0;
+        case Type::Number: return num_ != 0 && !std::isnan(num_);
+        case Type::String: return !str_.empty();
+        case Type::Display: return !display_.expired();
+        default: return true;
+    }
+}
+
+int Value::toInt() const {
+    double d = toNumber();
+    if (std::isnan(d) || std::isinf(d)) return 0;
+    return static_cast<int>(std::trunc(d));
+}
+
+ArrayPtr Value::asArray() const {
+    return type_ == Type::Array ? std::static_pointer_cast<Array>(ref_) : nullptr;
+}
+
+ObjectPtr Value::asObject() const {
+    return type_ == Type::Object ? std::static_pointer_cast<Object>(ref_) : nullptr;
+}
+
+std::shared_ptr<DisplayObject> Value::asDisplay() const {
+    return type_ == Type::Display ? display_.lock() : nullptr;
+}
+
+bool Value::looseEquals(const Value& o) const {
+    if (isMissing() && o.isMissing()) return true;
+    if (isMissing() || o.isMissing()) return false;
+    if (type_ == o.type_) {
+        switch (type_) {
+            case Type::String: return str_ == o.str_;
+            case Type::Boolean:
+            case Type::Number: return num_ == o.num_;
+            case Type::Array:
+            case Type::Object: return ref_ == o.ref_;
+            case Type::Display: return display_.lock() == o.display_.lock();
+            default: return true;
+        }
+    }
+    bool numericSide = type_ == Type::Number || type_ == Type::Boolean || type_ == Type::String;
+    bool otherNumericSide = o.type_ == Type::Number || o.type_ == Type::Boolean || o.type_ == Type::String;
+    if (numericSide && otherNumericSide) return toNumber() == o.toNumber();
+    return false;
+}
+
+const Value& Array::at(size_t i) const {
+    static const Value undef;
+    return i < items.size() ? items[i] : undef;
+}
+
+bool Array::containsNumber(double d) const {
+    for (const auto& v : items)
+        if (v.isNumber() && v.toNumber() == d) return true;
+    return false;
+}
+
+Value Object::get(const std::string& key) const {
+    auto it = props.find(key);
+    return it == props.end() ? Value() : it->second;
+}
+
+bool Object::has(const std::string& key) const { return props.count(key) > 0; }
+
+std::string numberToString(double d) {
+    if (std::isnan(d)) return "NaN";
+    if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+    if (d == 0) return "0";
+    if (std::trunc(d) == d && std::fabs(d) < 1e21) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));
+        if (std::fabs(d) < 9.2e18) return std::string(buf, r.ptr);
+    }
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+double stringToNumber(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    if (b == e) return 0;
+    std::string t = s.substr(b, e - b);
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        char* end = nullptr;
+        long long v = std::strtoll(t.c_str() + 2, &end, 16);
+        return (*end == 0) ? static_cast<double>(v) : std::nan("");
+    }
+    if (t == "Infinity" || t == "+Infinity") return INFINITY;
+    if (t == "-Infinity") return -INFINITY;
+    double v = 0;
+    const char* first = t.c_str();
+    if (*first == '+') ++first;
+    auto r = std::from_chars(first, t.c_str() + t.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.c_str() + t.size()) return std::nan("");
+    return v;
+}
+
+nlohmann::json toJson(const Value& v) {
+    switch (v.type()) {
+        case Value::Type::Undefined:
+        case Value::Type::Null:
+        case Value::Type::Display: return nullptr;
+        case Value::Type::Boolean: return v.toBoolean();
+        case Value::Type::Number: {
+            double d = v.toNumber();
+            if (std::trunc(d) == d && std::fabs(d) < 9e15) return static_cast<long long>(d);
+            if (std::isnan(d) || std::isinf(d)) return nullptr;
+            return d;
+        }
+        case Value::Type::String: return v.toString();
+        case Value::Type::Array: {
+            auto j = nlohmann::json::array();
+            for (const auto& item : v.asArray()->items) j.push_back(toJson(item));
+            return j;
+        }
+        case Value::Type::Object: {
+            auto j = nlohmann::json::object();
+            for (const auto& [k, item] : v.asObject()->props)
+                if (!item.isUndefined()) j[k] = toJson(item);
+            return j;
+        }
+    }
+    return nullptr;
+}
+
+Value fromJson(const nlohmann::json& j) {
+    if (j.is_null()) return Value(nullptr);
+    if (j.is_boolean()) return Value(j.get<bool>());
+    if (j.is_number()) return Value(j.get<double>());
+    if (j.is_string()) return Value(j.get<std::string>());
+    if (j.is_array()) {
+        auto a = makeArray();
+        for (const auto& item : j) a->push(fromJson(item));
+        return Value(a);
+    }
+    if (j.is_object()) {
+        auto o = makeObject();
+        for (auto it = j.begin(); it != j.end(); ++it) o->set(it.key(), fromJson(it.value()));
+        return Value(o);
+    }
+    return Value();
+}
+
+}  // namespace zx

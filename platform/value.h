@@ -1,0 +1,127 @@
+// Loosely typed values, as the game code keeps them on clips and in stores.
+//
+// A Value is undefined, null, a Boolean, a number (always a double), a
+// string, an array, an object or a reference to a display object. Arrays and
+// objects are shared by reference, so a history array held in a field and the
+// same array in a store's data are one object.
+#pragma once
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace zx {
+
+class DisplayObject;
+struct Array;
+struct Object;
+using ArrayPtr = std::shared_ptr<Array>;
+using ObjectPtr = std::shared_ptr<Object>;
+
+class Value {
+public:
+    enum class Type { Undefined, Null, Boolean, Number, String, Array, Object, Display };
+
+    Value() = default;
+    Value(std::nullptr_t) : type_(Type::Null) {}
+    Value(bool b) : type_(Type::Boolean), num_(b ? 1 : 0) {}
+    Value(double d) : type_(Type::Number), num_(d) {}
+    Value(int i) : type_(Type::Number), num_(i) {}
+    Value(long i) : type_(Type::Number), num_(static_cast<double>(i)) {}
+    Value(long long i) : type_(Type::Number), num_(static_cast<double>(i)) {}
+    Value(unsigned i) : type_(Type::Number), num_(i) {}
+    Value(const char* s) : type_(Type::String), str_(s) {}
+    Value(std::string s) : type_(Type::String), str_(std::move(s)) {}
+    Value(ArrayPtr a);
+    Value(ObjectPtr o);
+    Value(const std::shared_ptr<DisplayObject>& d);
+
+    static Value undefined() { return Value(); }
+    static Value nan() { return Value(std::nan("")); }
+
+    Type type() const { return type_; }
+    bool isUndefined() const { return type_ == Type::Undefined; }
+    bool isNull() const { return type_ == Type::Null; }
+    // Undefined and null alike: a key that is not there.
+    bool isMissing() const { return type_ == Type::Undefined || type_ == Type::Null; }
+    bool isNumber() const { return type_ == Type::Number; }
+    bool isString() const { return type_ == Type::String; }
+    bool isBoolean() const { return type_ == Type::Boolean; }
+    bool isArray() const { return type_ == Type::Array; }
+    bool isObject() const { return type_ == Type::Object; }
+    bool isDisplay() const { return type_ == Type::Display; }
+
+    // Conversions with the loose rules of the game code: Number("") is 0,
+    // Number("abc") is NaN, String(3) is "3", String(1.5) is "1.5".
+    double toNumber() const;
+    std::string toString() const;
+    bool toBoolean() const;
+    int toInt() const;  // Number, then truncated toward zero; NaN gives 0
+
+    ArrayPtr asArray() const;    // null unless an array
+    ObjectPtr asObject() const;  // null unless an object
+    std::shared_ptr<DisplayObject> asDisplay() const;  // null unless a live display object
+
+    // Loose equality (==): numbers compare with strings by their number value.
+    bool looseEquals(const Value& other) const;
+
+private:
+    Type type_ = Type::Undefined;
+    double num_ = 0;
+    std::string str_;
+    std::shared_ptr<void> ref_;           // Array or Object
+    std::weak_ptr<DisplayObject> display_;  // not owning: the display list owns clips
+};
+
+struct Array {
+    std::vector<Value> items;
+    Array() = default;
+    explicit Array(std::vector<Value> v) : items(std::move(v)) {}
+    size_t size() const { return items.size(); }
+    void push(Value v) { items.push_back(std::move(v)); }
+    Value& operator[](size_t i) { return items[i]; }
+    const Value& at(size_t i) const;  // undefined when out of range
+    bool containsNumber(double d) const;
+};
+
+struct Object {
+    std::map<std::string, Value> props;
+    // Missing keys read as undefined and are not created.
+    Value get(const std::string& key) const;
+    void set(const std::string& key, Value v) { props[key] = std::move(v); }
+    bool has(const std::string& key) const;
+};
+
+inline ArrayPtr makeArray(std::vector<Value> v = {}) { return std::make_shared<Array>(std::move(v)); }
+inline ObjectPtr makeObject() { return std::make_shared<Object>(); }
+
+// Number to text the way the game code prints numbers: integers without a
+// fraction, others in the shortest form that reads back the same.
+std::string numberToString(double d);
+// Text to number: surrounding white space ignored, "" is 0, junk is NaN.
+double stringToNumber(const std::string& s);
+
+// JSON round trip for stores. Integral numbers are written as integers.
+nlohmann::json toJson(const Value& v);
+Value fromJson(const nlohmann::json& j);
+
+// Sorting with a comparator that may answer at random (the games shuffle by
+// sorting with a comparator that ignores its arguments). The algorithm is a
+// plain insertion sort, so the sequence of comparisons, and with it the use
+// of random draws, is fixed for a given length.
+template <class T, class Cmp>
+void sortWith(std::vector<T>& v, Cmp cmp) {
+    for (size_t i = 1; i < v.size(); ++i) {
+        size_t j = i;
+        while (j > 0 && cmp(v[j - 1], v[j]) > 0) {
+            std::swap(v[j - 1], v[j]);
+            --j;
+        }
+    }
+}
+
+}  // namespace zx

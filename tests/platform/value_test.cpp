@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/value.h"
+
+using namespace zx;
+
+TEST(Value, NumbersPrintLikeTheGameCode) {
+    struct Case {
+        double d;
+        const char* text;
+    } cases[] = {{0, "0"}, {15, "15"}, {-5, "-5"}, {1.5, "1.5"}, {0.1 + 0.2, "0.30000000000000004"},
+                 {146.66666666666666, "146.66666666666666"}, {std::nan(""), "NaN"}, {1e21, "1e+21"}};
+    for (const auto& c : cases) EXPECT_EQ(numberToString(c.d), c.text) << c.d;
+}
+
+TEST(Value, TextToNumber) {
+    EXPECT_EQ(stringToNumber("15"), 15);
+    EXPECT_EQ(stringToNumber(" 7 "), 7);
+    EXPECT_EQ(stringToNumber(""), 0);
+    EXPECT_EQ(stringToNumber("-2.5"), -2.5);
+    EXPECT_TRUE(std::isnan(stringToNumber("12abc")));
+    EXPECT_TRUE(std::isnan(stringToNumber("abc")));
+}
+
+TEST(Value, MissingAndConversions) {
+    Value u;
+    EXPECT_TRUE(u.isMissing());
+    EXPECT_TRUE(std::isnan(u.toNumber()));
+    EXPECT_TRUE(Value(nullptr).isMissing());
+    EXPECT_EQ(Value("1").toNumber(), 1);
+    EXPECT_TRUE(Value("1").looseEquals(Value(1)));
+    EXPECT_FALSE(Value(1).looseEquals(Value()));
+    EXPECT_EQ(Value(true).toString(), "true");
+}
+
+TEST(Value, ArraysAreSharedByReference) {
+    auto a = makeArray({Value(0)});
+    auto o = makeObject();
+    o->set("progress5", Value(a));
+    a->push(Value(40));
+    EXPECT_EQ(o->get("progress5").asArray()->size(), 2u);
+    EXPECT_EQ(o->get("progress5").asArray().get(), a.get());
+}
+
+TEST(Value, JsonRoundTripKeepsIntegersIntegral) {
+    auto o = makeObject();
+    o->set("g1", Value(0));
+    o->set("nick", Value("GUEST"));
+    o->set("progress1", Value(makeArray({Value(0), Value(55)})));
+    o->set("half", Value(2.5));
+    auto j = toJson(Value(o));
+    EXPECT_EQ(j.dump(), R"({"g1":0,"half":2.5,"nick":"GUEST","progress1":[0,55]})");
+    auto back = fromJson(j).asObject();
+    EXPECT_EQ(back->get("progress1").asArray()->at(1).toNumber(), 55);
+}
+
+TEST(Value, SortWithFixedComparisonOrder) {
+    std::vector<int> v{3, 1, 2};
+    int calls = 0;
+    sortWith(v, [&](int a, int b) {
+        ++calls;
+        return a < b ? -1 : 1;
+    });
+    EXPECT_EQ(v, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(calls, 3);
+}
