@@ -233,6 +233,11 @@ void Runtime::trace(const std::string& line) {
     if (traceToStderr_) std::cerr << line << "\n";
 }
 
+std::string Runtime::setting(const std::string& key) const {
+    auto it = settings_.find(key);
+    return it == settings_.end() ? std::string() : it->second;
+}
+
 void Runtime::openUrl(const std::string& url) {
     bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     if (!web) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     double randomNumber() { return random_.next(); }
     SoundSystem& sound() { return sound_; }
     StoreManager& stores() { return stores_; }
+    // Settings of the installation (links, server address, PINs), from the
+    // settings file and the command line; empty when not set.
+    std::string setting(const std::string& key) const;
+    void setSetting(const std::string& key, const std::string& value) { settings_[key] = value; }
     void setUrlOpener(std::function<void(const std::string&)> f) { urlOpener_ = std::move(f); }
     // Opens http and https links; anything else is refused and traced.
     void openUrl(const std::string& url);
@@ -120,6 +125,7 @@ private:
     Random random_;
     SoundSystem sound_;
     StoreManager stores_;
+    std::map<std::string, std::string> settings_;
     std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> urls_;
     std::vector<std::string> trace_;
