@@ -115,6 +115,24 @@ std::optional<double> optNum(const json& j, const char* k) {
 
 }  // namespace
 
+void Library::resolveExtends() {
+    for (auto& [name, ext] : extends_) {
+        auto it = symbols_.find(name);
+        if (it == symbols_.end()) {
+            unresolved_.push_back("extension of unknown symbol '" + name + "' in " + ext->origin);
+            continue;
+        }
+        auto& def = *it->second;
+        for (auto c : ext->children) {
+            if (c.allFrames) c.to = def.frames;
+            def.children.push_back(std::move(c));
+        }
+        for (const auto& l : ext->labels) def.labels.push_back(l);
+        std::sort(def.labels.begin(), def.labels.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    }
+    extends_.clear();
+}
+
 void Library::loadDirectory(const std::string& dir) {
     namespace fs = std::filesystem;
     std::vector<fs::path> files;
@@ -131,6 +149,7 @@ void Library::loadDirectory(const std::string& dir) {
         }
         loadJson(j, f.filename().string());
     }
+    resolveExtends();
 }
 
 void Library::loadJson(const json& j, const std::string& origin) {
@@ -161,11 +180,7 @@ void Library::loadJson(const json& j, const std::string& origin) {
                 art[it.key()] = std::move(prims);
             }
 
-        if (!j.contains("symbols")) return;
-        for (auto it = j["symbols"].begin(); it != j["symbols"].end(); ++it) {
-            const std::string& name = it.key();
-            const json& sj = it.value();
-            if (symbols_.count(name)) throw std::runtime_error("symbol '" + name + "' defined twice");
+        auto parseSymbol = [&](const std::string& name, const json& sj) {
             auto def = std::make_shared<SymbolDef>();
             def->name = name;
             def->origin = origin;
@@ -227,6 +242,7 @@ void Library::loadJson(const json& j, const std::string& origin) {
                     } else {
                         c.from = 1;
                         c.to = def->frames;
+                        c.allFrames = true;
                     }
                     c.x = cj.value("x", 0.0);
                     c.y = cj.value("y", 0.0);
@@ -260,8 +276,19 @@ void Library::loadJson(const json& j, const std::string& origin) {
                     def->children.push_back(std::move(c));
                 }
             }
-            symbols_[name] = def;
-        }
+            return def;
+        };
+        if (j.contains("symbols"))
+            for (auto it = j["symbols"].begin(); it != j["symbols"].end(); ++it) {
+                if (symbols_.count(it.key())) throw std::runtime_error("symbol '" + it.key() + "' defined twice");
+                symbols_[it.key()] = parseSymbol(it.key(), it.value());
+            }
+        if (j.contains("extend"))
+            for (auto it = j["extend"].begin(); it != j["extend"].end(); ++it) {
+                if (it.value().contains("frames")) throw std::runtime_error("an extension cannot change the frame count of '" + it.key() + "'");
+                auto def = parseSymbol(it.key(), it.value());
+                extends_.emplace_back(it.key(), def);
+            }
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(origin + ": " + e.what());
     } catch (const std::exception& e) {
@@ -366,7 +393,7 @@ std::shared_ptr<DisplayObject> Library::instantiate(const ChildDef& def, std::ve
 }
 
 std::vector<std::string> Library::validate() const {
-    std::vector<std::string> problems;
+    std::vector<std::string> problems = unresolved_;
     for (const auto& [name, def] : symbols_) {
         std::set<std::string> labels;
         for (const auto& [label, frame] : def->labels) {

@@ -43,6 +43,7 @@ struct ChildDef {
     std::vector<Primitive> art;   // Shape
     TextDef text;                 // Text
     int from = 1, to = 1;         // the frame span
+    bool allFrames = false;       // no span given: every frame of the symbol
     double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
     bool visible = true;
     std::vector<MotionKey> keys;                  // sorted by frame
@@ -97,6 +98,11 @@ public:
     std::shared_ptr<DisplayObject> instantiate(const ChildDef& def, std::vector<FrameEntry>& entries) const;
     std::shared_ptr<MovieClip> createClip(const std::string& name, std::vector<FrameEntry>& entries) const;
 
+    // Adds the children (and labels) of every "extend" entry to the symbol it
+    // names. loadDirectory does this after reading all files, so a file may
+    // extend a symbol of a file read later.
+    void resolveExtends();
+
     // Problems of the loaded content as a whole: missing symbols, spans and
     // labels outside the frames, one instance name twice at once.
     std::vector<std::string> validate() const;
@@ -109,6 +115,8 @@ public:
 private:
     std::map<std::string, std::shared_ptr<SymbolDef>> symbols_;
     std::map<std::string, Factory> classes_;
+    std::vector<std::pair<std::string, std::shared_ptr<SymbolDef>>> extends_;
+    std::vector<std::string> unresolved_;
 };
 
 // Colour text "#RRGGBB" to 0xRRGGBB; throws std::invalid_argument.
