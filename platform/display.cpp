@@ -43,6 +43,19 @@ void Matrix::apply(double px, double py, double& ox, double& oy) const {
     oy = b * px + d * py + ty;
 }
 
+Rect Matrix::transform(const Rect& r) const {
+    Rect out;
+    if (r.empty) return out;
+    const double xs[4] = {r.x, r.x + r.w, r.x, r.x + r.w};
+    const double ys[4] = {r.y, r.y, r.y + r.h, r.y + r.h};
+    for (int i = 0; i < 4; ++i) {
+        double ox, oy;
+        apply(xs[i], ys[i], ox, oy);
+        out.include(ox, oy);
+    }
+    return out;
+}
+
 double Matrix::scaleFactor() const {
     return std::max(std::sqrt(a * a + b * b), std::sqrt(c * c + d * d));
 }
@@ -98,14 +111,7 @@ Rect DisplayObject::boundsIn(const DisplayObject* space) const {
     if (local.empty) return out;
     Matrix m = globalMatrix();
     if (space) m = space->globalMatrix().inverted() * m;
-    double xs[4] = {local.x, local.x + local.w, local.x, local.x + local.w};
-    double ys[4] = {local.y, local.y, local.y + local.h, local.y + local.h};
-    for (int i = 0; i < 4; ++i) {
-        double ox, oy;
-        m.apply(xs[i], ys[i], ox, oy);
-        out.include(ox, oy);
-    }
-    return out;
+    return m.transform(local);
 }
 
 double DisplayObject::width() const {
@@ -309,15 +315,7 @@ Rect DisplayObjectContainer::localBounds() const {
     Rect r = graphics.bounds();
     for (const auto& c : children_) {
         Rect cb = c->localBounds();
-        if (cb.empty) continue;
-        Matrix m = c->localMatrix();
-        double xs[4] = {cb.x, cb.x + cb.w, cb.x, cb.x + cb.w};
-        double ys[4] = {cb.y, cb.y, cb.y + cb.h, cb.y + cb.h};
-        for (int i = 0; i < 4; ++i) {
-            double ox, oy;
-            m.apply(xs[i], ys[i], ox, oy);
-            r.include(ox, oy);
-        }
+        if (!cb.empty) r.include(c->localMatrix().transform(cb));
     }
     return r;
 }

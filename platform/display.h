@@ -34,6 +34,7 @@ struct Matrix {
     Matrix operator*(const Matrix& m) const;  // this after m: (this * m)(p) = this(m(p))
     Matrix inverted() const;
     void apply(double x, double y, double& ox, double& oy) const;
+    Rect transform(const Rect& r) const;  // the bounds of the transformed rectangle
     double scaleFactor() const;  // the larger axis scale, for raster resolution
 };
 
