@@ -3,6 +3,9 @@
 // the homework target, the end of the round and the exit button.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "platform/tweener.h"
 #include "tests/games/quiz/quiz_round.h"
 
@@ -46,6 +49,38 @@ TEST(FormulaGames, EachFrameHoldsItsGameAndLeavesTheSoundSwitchPressable) {
         EXPECT_TRUE(zx::pressablePoint(*r.w.rt, r.w.at("btnMute"), x, y));
         r.noErrors();
     }
+}
+
+TEST(FormulaGames, ContentHasEveryNameTheGamesAddress) {
+    auto lib = testing_support::contentLibrary();
+    auto names = [&](const std::string& symbol) {
+        std::set<std::string> out;
+        for (const auto& c : lib->symbol(symbol)->children) out.insert(c.name);
+        return out;
+    };
+    const std::vector<std::string> common{"odpocet", "h1", "h2", "h3", "btnExit", "tf_c", "tf_counter", "tf_vzorec", "op"};
+    for (const auto& g : kGames) {
+        SCOPED_TRACE(g.symbol);
+        ASSERT_TRUE(lib->symbol(g.symbol));
+        auto have = names(g.symbol);
+        std::vector<std::string> wanted = common;
+        if (g.cards)
+            wanted.insert(wanted.end(), {"mc1", "mc2", "mc3", "tf_total"});
+        else
+            wanted.insert(wanted.end(), {"tf_res", "btnCorrect", "btnFalse", "hands", "tf_f"});
+        if (g.practiceEndsInMenu) wanted.push_back("mcRes");
+        for (const auto& n : wanted) EXPECT_TRUE(have.count(n)) << n;
+    }
+    EXPECT_TRUE(names("QuizCard").count("tf_res"));
+    auto cue = lib->symbol("Symbol10_220");
+    ASSERT_TRUE(cue);
+    EXPECT_EQ(cue->frames, 97);
+    std::map<std::string, int> labels(cue->labels.begin(), cue->labels.end());
+    EXPECT_GT(labels["correct"], 76);
+    EXPECT_LT(labels["correct"], 87);
+    EXPECT_GT(labels["wrong"], 87);
+    EXPECT_LT(labels["wrong"], 97);
+    for (const char* s : {"Symbol15_240", "Symbol15_256"}) EXPECT_EQ(lib->symbol(s)->frames, 8) << s;
 }
 
 TEST(FormulaGames, CountInTicksThreeTimesThenTheClockStartsAtTheCuesFrame76) {
