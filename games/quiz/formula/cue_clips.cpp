@@ -34,22 +34,13 @@ void Symbol10_220::frame97() { stop(); }
 Symbol40gggg_369::Symbol40gggg_369() { addFrameScript(0, &Symbol40gggg_369::frame1); }
 void Symbol40gggg_369::frame1() { stop(); }
 
-Symbol15_240::Symbol15_240() {
-    addFrameScript(0, &Symbol15_240::frame1);
-    addFrameScript(5, &Symbol15_240::frame6);
-    addFrameScript(7, &Symbol15_240::frame8);
+EightFrameClip::EightFrameClip() {
+    addFrameScript(0, &EightFrameClip::frame1);
+    addFrameScript(5, &EightFrameClip::frame6);
+    addFrameScript(7, &EightFrameClip::frame8);
 }
-void Symbol15_240::frame1() { stop(); }
-void Symbol15_240::frame6() {}
-void Symbol15_240::frame8() { stop(); }
-
-Symbol15_256::Symbol15_256() {
-    addFrameScript(0, &Symbol15_256::frame1);
-    addFrameScript(5, &Symbol15_256::frame6);
-    addFrameScript(7, &Symbol15_256::frame8);
-}
-void Symbol15_256::frame1() { stop(); }
-void Symbol15_256::frame6() {}
-void Symbol15_256::frame8() { stop(); }
+void EightFrameClip::frame1() { stop(); }
+void EightFrameClip::frame6() {}
+void EightFrameClip::frame8() { stop(); }
 
 }  // namespace quiz

@@ -36,20 +36,15 @@ class g16_AAAA_379 : public zx::MovieClip {};
 // Eight-frame clips that rest on frame 1 and stop again on frame 8. Nothing
 // plays them; their frame 6 would start a game on the main timeline, which
 // starts no games itself, so it does nothing.
-class Symbol15_240 : public zx::MovieClip {
+class EightFrameClip : public zx::MovieClip {
 public:
-    Symbol15_240();
+    EightFrameClip();
     void frame1();
     void frame6();
     void frame8();
 };
 
-class Symbol15_256 : public zx::MovieClip {
-public:
-    Symbol15_256();
-    void frame1();
-    void frame6();
-    void frame8();
-};
+class Symbol15_240 : public EightFrameClip {};
+class Symbol15_256 : public EightFrameClip {};
 
 }  // namespace quiz

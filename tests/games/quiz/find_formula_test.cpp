@@ -161,14 +161,12 @@ TEST(FindFormula, Game17KeepsFactorsUpToTenAndItsMiddleCardLargerFirst) {
     auto* g = r.as<quiz::KopieGAME3_373>();
     r.launch();
     for (int i = 0; i < 30; ++i) {
-        double a = 0, b = 0;
-        std::string op;
-        std::istringstream(r.text("mc2.tf_res")) >> a >> op >> b;
-        if (op == "*") {
-            EXPECT_GE(a, b) << r.text("mc2.tf_res");
+        auto middle = quiz_test::parseFormula(r.text("mc2.tf_res"));
+        if (middle.op == "*") {
+            EXPECT_GE(middle.a, middle.b) << r.text("mc2.tf_res");
         }
         for (auto* card : {g->mc1, g->mc2, g->mc3}) {
-            std::istringstream(card->tf("tf_res")->text()) >> a >> op >> b;
+            auto [a, b, op] = quiz_test::parseFormula(card->tf("tf_res")->text());
             double res = card->get("res").toNumber();
             if (op == "÷") {
                 EXPECT_EQ(a, b * res);

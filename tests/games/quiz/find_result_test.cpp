@@ -166,9 +166,7 @@ TEST(FindResult, Game16DividesProductsByTheSmallerFactorAndStopsGrowingAtTen) {
     int divisions = 0;
     for (int i = 10; i <= 40; ++i) {
         r.answer("mc1");
-        double a = 0, b = 0;
-        std::string op;
-        std::istringstream(r.text("tf_vzorec")) >> a >> op >> b;
+        auto [a, b, op] = quiz_test::parseFormula(r.text("tf_vzorec"));
         if (op != "÷") continue;
         ++divisions;
         double res = zx::stringToNumber(r.text("mc1.tf_res"));

@@ -24,6 +24,17 @@ struct Mode {
 inline Mode practiceRound() { return Mode{true, false, 0, 1}; }
 inline Mode homeworkRound(double target, int timeMode = 1) { return Mode{false, true, target, timeMode}; }
 
+// A formula as the games show it: "a op b", with or without " =".
+struct Formula {
+    double a = 0, b = 0;
+    std::string op;
+};
+inline Formula parseFormula(const std::string& text) {
+    Formula f;
+    std::istringstream(text) >> f.a >> f.op >> f.b;
+    return f;
+}
+
 // Frames from entering the game frame (the cue on its frame 2) to the cue's
 // frame 76, where the game starts.
 inline constexpr int kCountInFrames = 74;
@@ -87,10 +98,7 @@ public:
 private:
     // Whether the statement of TRUE OR FALSE as shown is true.
     bool statementTrue() const {
-        std::istringstream in(text("tf_vzorec"));
-        double a = 0, b = 0;
-        std::string op;
-        in >> a >> op >> b;
+        auto [a, b, op] = parseFormula(text("tf_vzorec"));
         double shown = zx::stringToNumber(text("tf_res"));
         if (op == "+") return shown == a + b;
         if (op == "-") return shown == a - b;

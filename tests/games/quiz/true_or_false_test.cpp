@@ -70,10 +70,8 @@ TEST(TrueOrFalse, TheFirstOperandIsNeverSmaller) {
     Round r("g1");
     r.launch();
     for (int i = 0; i < 40; ++i) {
-        double a = 0, b = 0;
-        std::string op;
-        std::istringstream(r.text("tf_vzorec")) >> a >> op >> b;
-        EXPECT_GE(a, b) << r.text("tf_vzorec");
+        auto f = quiz_test::parseFormula(r.text("tf_vzorec"));
+        EXPECT_GE(f.a, f.b) << r.text("tf_vzorec");
         r.answer(r.rightChild());
     }
     r.noErrors();
@@ -187,9 +185,7 @@ TEST(TrueOrFalse, Game15DivisionsShowAProductOverItsSmallerFactor) {
     int divisions = 0;
     for (int i = 0; i < 60; ++i) {
         r.answer(r.rightChild());
-        double a = 0, b = 0;
-        std::string op;
-        std::istringstream(r.text("tf_vzorec")) >> a >> op >> b;
+        auto [a, b, op] = quiz_test::parseFormula(r.text("tf_vzorec"));
         if (op != "÷") continue;
         ++divisions;
         double shown = zx::stringToNumber(r.text("tf_res"));
