@@ -1,9 +1,15 @@
 #include "app/classes.h"
 
+#include "homework/register.h"
+#include "online/register.h"
 #include "shell/main_timeline.h"
 
 namespace app {
 
-void registerAllClasses(zx::Library& lib) { shell::registerClasses(lib); }
+void registerAllClasses(zx::Library& lib) {
+    shell::registerClasses(lib);
+    homework::registerClasses(lib);
+    online::registerClasses(lib);
+}
 
 }  // namespace app
