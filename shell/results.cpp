@@ -61,7 +61,8 @@ void MainTimeline::frame31() {
         playSound(endSound(), 1);
     } else {
         playSound(SuccessSound(), 1);
-        if (leader) leader->tf("tf_record")->setText(kNewBest);
+        // Only the name entry has the line; a list still open from before has not.
+        if (zx::TextField* line = leader ? leader->findTf("tf_record") : nullptr) line->setText(kNewBest);
     }
     if (getRelax() != 0)
         mc("mcTitle")->gotoAndStop(2);

@@ -238,6 +238,18 @@ TEST(Results, ANewPanelReplacesOneStillOpen) {
     EXPECT_EQ(first->parent(), nullptr);
 }
 
+TEST(Results, AListLeftOpenDuringARoundDoesNotStopTheSaving) {
+    GameWorld w;
+    w.startToHome();
+    w.zumbrix()->set("submit", zx::Value(0));
+    openHowto(w, 4);
+    ASSERT_TRUE(w.press("btnRes"));
+    playRound(w, 4, 25);
+    EXPECT_EQ(w.main->leader->currentFrame(), 2);
+    EXPECT_EQ(w.storeFile("zumbrix")["progress4"], json::array({0, 25}));
+    EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
+}
+
 TEST(Results, ClosingAPanelOnHowtoLeavesTheAutoSendSwitchAlone) {
     GameWorld w;
     w.startToHome();
