@@ -1,6 +1,8 @@
 #include "app/classes.h"
 
 #include "games/quiz/register.h"
+#include "homework/register.h"
+#include "online/register.h"
 #include "shell/main_timeline.h"
 
 namespace app {
@@ -8,6 +10,8 @@ namespace app {
 void registerAllClasses(zx::Library& lib) {
     shell::registerClasses(lib);
     quiz::registerClasses(lib);
+    homework::registerClasses(lib);
+    online::registerClasses(lib);
 }
 
 }  // namespace app

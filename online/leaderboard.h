@@ -1,0 +1,21 @@
+// The leaderboard panel, opened by the shell on its name entry (frame 1) or
+// its lists (frame 2). For now it only shows the score the shell wrote and
+// closes through the shell.
+#pragma once
+
+#include "platform/display.h"
+
+namespace online {
+
+class leaderboard : public zx::MovieClip {
+public:
+    leaderboard();
+    void frame1();
+    void frame2();
+    void close(zx::Event& e);
+
+private:
+    void wireClose();
+};
+
+}  // namespace online

@@ -1,0 +1,64 @@
+// The shell's link buttons, and clips whose timelines rest or run once.
+#pragma once
+
+#include "platform/display.h"
+
+namespace shell {
+
+// Opens the more-games overlay.
+class KopieSymbol1432_29 : public zx::MovieClip {
+public:
+    KopieSymbol1432_29();
+    void frame1();
+    void openMore(zx::Event& e);
+};
+
+// Opens the maker's social-media page (setting "socialPage").
+class Symbol118_141 : public zx::MovieClip {
+public:
+    Symbol118_141();
+    void frame1();
+    void openF(zx::Event& e);
+};
+
+// Opens the store page of the maker's other product (setting "otherProductPage").
+class KopiebtnSubmitcopy___loading3_452 : public zx::MovieClip {
+public:
+    KopiebtnSubmitcopy___loading3_452();
+    void frame1();
+    void openMe(zx::Event& e);
+};
+
+// The homework result on "home": from frame 2 the passed animation, which
+// holds on its frame 61; from frame 62 ("no") the not-passed one, which
+// hides the clip at its end and rests on frame 1.
+class Symbol4_68 : public zx::MovieClip {
+public:
+    Symbol4_68();
+    void frame61();
+    void frame119();
+};
+
+// A clip that rests on frame 1 until code moves it.
+class StillClip : public zx::MovieClip {
+public:
+    StillClip();
+    void frame1();
+};
+
+// The clips of the shell that rest until code moves them.
+struct PrivacyNote final : StillClip {};
+struct ResultsTitle final : StillClip {};
+struct OfferYesButton final : StillClip {};
+
+// The new-best badge on "over": empty on frame 1; played from frame 2 it pops
+// in and holds on its last frame.
+class NewBestBadge : public zx::MovieClip {
+public:
+    static constexpr int kLastFrame = 24;
+    NewBestBadge();
+    void frame1();
+    void frame24();
+};
+
+}  // namespace shell

@@ -1,0 +1,65 @@
+#include "shell/progress_graph.h"
+
+#include <algorithm>
+
+#include "platform/runtime.h"
+#include "shell/main_timeline.h"
+
+namespace shell {
+
+using zx::MouseEvent;
+
+void MainTimeline::showStats(Event&) {
+    // On "over" the leaderboard buttons may have changed gameMode since the
+    // round; the graph is that of the game just played.
+    if (currentLabel() == "over") gameMode = og;
+    mc("mcProgress")->gotoAndStop(2);
+}
+
+progress_201::progress_201() {
+    addFrameScript(0, &progress_201::frame1);
+    addFrameScript(1, &progress_201::frame2);
+}
+
+void progress_201::frame1() { stop(); }
+
+void progress_201::frame2() {
+    mc("btnExit")->addEventListener(MouseEvent::MOUSE_DOWN, this, &progress_201::closeMe);
+    if (MainTimeline* main = mainOf(this)) initProgress(main->gameMode);
+    stop();
+}
+
+void progress_201::closeMe(zx::Event&) { gotoAndStop(1); }
+
+void progress_201::initProgress(double g) {
+    MainTimeline* main = mainOf(this);
+    if (!main) return;
+    zx::ArrayPtr history = main->progressField(g);
+    if (!history || history->size() == 0) return;  // no game, nothing to draw
+    std::vector<double> a;
+    for (const auto& v : history->items) a.push_back(v.toNumber());
+    const size_t n = a.size();
+    const double max = *std::max_element(a.begin(), a.end());
+
+    // With only the seed there is no step between points, and with nothing
+    // but zeros no height to scale to: the single point stands at x 0, and
+    // zeros lie flat on the base line.
+    auto xAt = [n](size_t i) { return n > 1 ? kWidth / static_cast<double>(n - 1) * static_cast<double>(i) : 0.0; };
+    auto yAt = [max](double v) { return max != 0 ? v / max * -kHeight : 0.0; };
+
+    MovieClip* graph = mc("graph1");
+    graph->graphics.lineStyle(3, 0x009999);
+    graph->graphics.moveTo(0, yAt(a[0]));
+    tf("tf_best")->setText(main->stored("g" + zx::numberToString(g)).toString());
+    tf("tf_played")->setText(zx::numberToString(static_cast<double>(n - 1)) + "x");
+    auto& lib = zx::Runtime::current().library();
+    for (size_t i = 0; i < n; ++i) {
+        auto point = lib.create("mcPoint");
+        point->x = xAt(i);
+        point->y = yAt(a[i]);
+        graph->addChild(point);
+        graph->graphics.lineTo(point->x, point->y);
+    }
+}
+
+}  // namespace shell
