@@ -20,12 +20,14 @@ inline void goTo(GameWorld& w, const std::string& label) {
 }
 
 // The game of `id` is entered, then ends with `score` and sends the main
-// timeline to "over", as a game does.
+// timeline to "over", as a game does. The sounds of the game's own start are
+// cleared, so the log holds what the results screen plays.
 inline void playRound(GameWorld& w, double id, double score) {
     asEvent(w, [&] {
         w.main->gameMode = id;
         w.main->gotoAndStop(shell::MainTimeline::frameOfGame(id));
     });
+    w.clearSounds();
     asEvent(w, [&] {
         w.main->score = score;
         w.main->gotoAndStop("over");

@@ -183,7 +183,8 @@ TEST(FormulaGames, UntimedHomeworkStopsTheClockOnlyInTheBaseGames) {
             EXPECT_EQ(r.count("Tick"), 3);
             EXPECT_NE(r.game(), nullptr);
         } else {
-            EXPECT_EQ(r.label(), "over");
+            // The clock ran out; a homework round's results lead back home.
+            EXPECT_EQ(r.label(), "home");
             EXPECT_EQ(r.count("Tick"), 3 + 6);
         }
         r.noErrors();
@@ -228,7 +229,8 @@ TEST(FormulaGames, ExitPlaysTheClickAndHandsTheShownScoreToTheResults) {
         ASSERT_TRUE(r.press(r.rightChild()));  // leaves during the slide-out
         r.w.clearSounds();
         ASSERT_TRUE(r.press("btnExit"));
-        EXPECT_EQ(r.w.sounds(), std::vector<std::string>{"clickSound"});
+        ASSERT_FALSE(r.w.sounds().empty());
+        EXPECT_EQ(r.w.sounds().front(), "clickSound");  // then the results screen's own sound
         EXPECT_EQ(r.label(), "over");
         EXPECT_EQ(r.w.main->score, 20);
         EXPECT_EQ(zx::Tweener::count(), 0u);
@@ -260,11 +262,15 @@ TEST(FormulaGames, ReachingTheHomeworkTargetFinishesTheHomework) {
         r.answer(r.rightChild());
         EXPECT_NE(r.game(), nullptr);
         EXPECT_FALSE(r.w.main->homeFinished);
+        r.w.main->targetID = 12;
         ASSERT_TRUE(r.press(r.rightChild()));
-        EXPECT_TRUE(r.w.main->homeFinished);
-        EXPECT_EQ(r.label(), "over");
+        // The results screen records the homework as finished and goes home,
+        // where the passed animation and its sound play.
+        EXPECT_EQ(r.label(), "home");
+        EXPECT_TRUE(r.w.main->completeHomeworks->containsNumber(12));
+        EXPECT_NE(r.w.clip("mcCong")->currentLabel(), "no");
         EXPECT_EQ(r.w.main->score, 20);
-        EXPECT_EQ(r.count("CorrectSound"), g.cards ? 1 : 2);
+        EXPECT_EQ(r.count("CorrectSound"), (g.cards ? 1 : 2) + 1);
         r.noErrors();
     }
 }
@@ -276,8 +282,9 @@ TEST(FormulaGames, TheEndStepOfAPracticeRoundLeadsToTheMenuInFindFormulaOnly) {
         Round r(g.label, quiz_test::Mode{true, true, 10, 1});
         r.launch();
         ASSERT_TRUE(r.press(r.rightChild()));
-        EXPECT_EQ(r.label(), g.practiceEndsInMenu ? "menu" : "over");
-        EXPECT_EQ(r.w.main->score, 10);
+        // "over" sends a homework round on home.
+        EXPECT_EQ(r.label(), g.practiceEndsInMenu ? "menu" : "home");
+        if (!g.practiceEndsInMenu) EXPECT_EQ(r.w.main->score, 10);  // "menu" resets it
         r.noErrors();
     }
 }
