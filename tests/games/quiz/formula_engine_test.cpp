@@ -284,7 +284,9 @@ TEST(FormulaGames, TheEndStepOfAPracticeRoundLeadsToTheMenuInFindFormulaOnly) {
         ASSERT_TRUE(r.press(r.rightChild()));
         // "over" sends a homework round on home.
         EXPECT_EQ(r.label(), g.practiceEndsInMenu ? "menu" : "home");
-        if (!g.practiceEndsInMenu) EXPECT_EQ(r.w.main->score, 10);  // "menu" resets it
+        if (!g.practiceEndsInMenu) {
+            EXPECT_EQ(r.w.main->score, 10);  // "menu" resets it
+        }
         r.noErrors();
     }
 }
