@@ -298,4 +298,24 @@ TEST(Results, NameAndConsentAreStoredAtOnce) {
     EXPECT_EQ(file["consent"], 1);
 }
 
+TEST(Results, ThePanelOverTheResultsPlaysTheGameAgainButNotTheOverallTotal) {
+    GameWorld w;
+    w.startToHome();
+    playRound(w, 4, 120);
+    ASSERT_TRUE(w.main->leader);
+    EXPECT_EQ(w.main->leader->mc("btnAgain")->alpha, 1);
+    ASSERT_TRUE(w.press("leader.btnAgain"));
+    EXPECT_EQ(w.label(), "g4");
+    EXPECT_EQ(w.main->leader, nullptr);
+
+    playRound(w, 4, 10);
+    ASSERT_TRUE(w.press("leader.btnClose"));
+    ASSERT_TRUE(w.press("btnRes100"));
+    ASSERT_TRUE(w.main->leader);
+    EXPECT_EQ(w.main->leader->mc("btnAgain")->alpha, 0.2);
+    ASSERT_TRUE(w.press("leader.btnAgain"));
+    EXPECT_EQ(w.label(), "over");
+    EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
+}
+
 }  // namespace
