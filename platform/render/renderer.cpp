@@ -80,8 +80,8 @@ Viewport Viewport::fit(double stageW, double stageH, int outW, int outH) {
     Viewport v;
     if (stageW <= 0 || stageH <= 0 || outW <= 0 || outH <= 0) return v;
     v.scale = std::min(outW / stageW, outH / stageH);
-    v.offsetX = std::floor((outW - stageW * v.scale) / 2);
-    v.offsetY = std::floor((outH - stageH * v.scale) / 2);
+    v.offsetX = std::max(0.0, std::round((outW - stageW * v.scale) / 2));
+    v.offsetY = std::max(0.0, std::round((outH - stageH * v.scale) / 2));
     return v;
 }
 
@@ -109,6 +109,8 @@ Renderer::~Renderer() {
     pool_->live.clear();
     pool_->sdl = nullptr;
 }
+
+size_t Renderer::textures() const { return pool_->live.size(); }
 
 void Renderer::problem(const std::string& p) {
     if (std::find(problems_.begin(), problems_.end(), p) != problems_.end()) return;

@@ -43,6 +43,8 @@ public:
 
     // How many images were drawn by Cairo or Pango since the start.
     uint64_t rasterizations() const { return rasterizations_; }
+    // How many kept images (textures) exist now.
+    size_t textures() const;
     // Whether images are composited with premultiplied alpha (GPU renderers)
     // rather than straight alpha (the software renderer).
     bool premultiplied() const { return premultiplied_; }
