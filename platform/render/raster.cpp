@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -238,7 +239,59 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
     return r;
 }
 
+bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
+                double d, Raster& r) {
+    if (width <= 0 || height <= 0) return false;
+    double xs[4] = {0, a * width, a * width + c * height, c * height};
+    double ys[4] = {0, b * width, b * width + d * height, d * height};
+    double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+    double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+    double w = std::ceil(maxX - minX) + 2, h = std::ceil(maxY - minY) + 2;
+    if (!(w <= kMaxRasterSide && h <= kMaxRasterSide)) return false;
+    r.width = static_cast<int>(w);
+    r.height = static_cast<int>(h);
+    r.originX = std::floor(minX) - 1;
+    r.originY = std::floor(minY) - 1;
+    r.pixels.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
+
+    // Cairo only reads the source; painting with SOURCE writes every pixel of
+    // the target, so the reused memory needs no clearing.
+    cairo_surface_t* src = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(premultiplied.data())), CAIRO_FORMAT_ARGB32, width,
+        height, width * 4);
+    cairo_surface_t* dst = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(r.pixels.data()),
+                                                               CAIRO_FORMAT_ARGB32, r.width, r.height, r.width * 4);
+    cairo_t* cr = cairo_create(dst);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, a, b, c, d, -r.originX, -r.originY);
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(dst);
+    cairo_surface_destroy(dst);
+    cairo_surface_destroy(src);
+    return true;
+}
+
+void premultiply(std::vector<uint32_t>& pixels) {
+    for (auto& p : pixels) {
+        uint32_t a = p >> 24;
+        if (a == 0xFF) continue;
+        uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+        p = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
 void unpremultiply(std::vector<uint32_t>& pixels) {
+    // 255 / a in 16.16 fixed point, with rounding.
+    static const auto factor = [] {
+        std::array<uint32_t, 256> f{};
+        for (uint32_t a = 1; a < 256; ++a) f[a] = (255u * 65536u + a / 2) / a;
+        return f;
+    }();
     for (auto& p : pixels) {
         uint32_t a = p >> 24;
         if (a == 0xFF) continue;
@@ -246,7 +299,9 @@ void unpremultiply(std::vector<uint32_t>& pixels) {
             p = 0;
             continue;
         }
-        uint32_t r = ((p >> 16) & 0xFF) * 255 / a, g = ((p >> 8) & 0xFF) * 255 / a, b = (p & 0xFF) * 255 / a;
+        uint32_t f = factor[a];
+        uint32_t r = (((p >> 16) & 0xFF) * f + 32768) >> 16, g = (((p >> 8) & 0xFF) * f + 32768) >> 16,
+                 b = ((p & 0xFF) * f + 32768) >> 16;
         p = (a << 24) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
     }
 }

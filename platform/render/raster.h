@@ -37,6 +37,17 @@ Raster rasterizeArt(const Graphics& g, double scale);
 // A text field's box (background, border, text) at `scale` pixels per unit.
 Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts);
 
+// A raster's image under the linear map (a b; c d) from its pixels to output
+// pixels: point p of the image lands at (a px + c py, b px + d py) plus the
+// result's origin (originX, originY, in output pixels). Bilinear filtering.
+// False when the result would be larger than a raster may be. `out` keeps
+// its memory from call to call.
+bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
+                double d, Raster& out);
+
+// Straight alpha to premultiplied, in place.
+void premultiply(std::vector<uint32_t>& pixels);
+
 // Premultiplied to straight alpha, in place (for renderers that blend
 // straight colours only).
 void unpremultiply(std::vector<uint32_t>& pixels);

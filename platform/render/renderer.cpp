@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace zx {
@@ -29,18 +30,36 @@ struct RasterEntry {
         bool operator==(const Box&) const = default;
     } box;
     double caretX = 0, caretY = 0, caretHeight = 0;
+    bool opaque = false;
+    // The software renderer's upright image of the raster under a rotation
+    // or skew, kept while that linear map stays the same.
+    SDL_Texture* turned = nullptr;
+    int turnedWidth = 0, turnedHeight = 0;         // of the image
+    int turnedTexWidth = 0, turnedTexHeight = 0;   // of its texture, which may be larger
+    std::vector<uint32_t> source;  // the raster, premultiplied, kept once it has been turned
+    double turnedMap[4] = {0, 0, 0, 0};
+    double turnedX = 0, turnedY = 0;  // its top-left, from the raster's top-left, in output pixels
 
     RasterEntry() = default;
     RasterEntry(const RasterEntry&) = delete;
     RasterEntry& operator=(const RasterEntry&) = delete;
     ~RasterEntry() { release(); }
     void release() {
-        if (!texture) return;
+        drop(texture);
+        dropTurned();
+    }
+    void dropTurned() {
+        drop(turned);
+        source.clear();
+        source.shrink_to_fit();
+    }
+    void drop(SDL_Texture*& t) {
+        if (!t) return;
         if (auto p = pool.lock(); p && p->sdl) {
-            p->live.erase(texture);
-            SDL_DestroyTexture(texture);
+            p->live.erase(t);
+            SDL_DestroyTexture(t);
         }
-        texture = nullptr;
+        t = nullptr;
     }
 };
 
@@ -102,6 +121,8 @@ Renderer::Renderer(SDL_Renderer* sdl, std::shared_ptr<const FontBook> fonts)
         SDL_DestroyTexture(probe);
     }
     blend_ = premultiplied_ ? premultipliedBlend() : SDL_BLENDMODE_BLEND;
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 Renderer::~Renderer() {
@@ -122,12 +143,15 @@ void Renderer::draw(const Stage& stage, const Viewport& vp) {
     if (SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) != 0) return;
     SDL_Color lb = rgba(letterboxColor, 1);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, lb.r, lb.g, lb.b, 255);
-    SDL_RenderClear(sdl_);
-    SDL_Color bg = rgba(stage.color, 1);
-    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
     SDL_FRect area{static_cast<float>(vp.offsetX), static_cast<float>(vp.offsetY),
                    static_cast<float>(stage.stageWidth * vp.scale), static_cast<float>(stage.stageHeight * vp.scale)};
+    bool letterboxed = area.x > 0 || area.y > 0 || area.x + area.w < outW_ || area.y + area.h < outH_;
+    if (letterboxed) {
+        SDL_SetRenderDrawColor(sdl_, lb.r, lb.g, lb.b, 255);
+        SDL_RenderClear(sdl_);
+    }
+    SDL_Color bg = rgba(stage.color, 1);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
     SDL_RenderFillRectF(sdl_, &area);
 
     Matrix device;
@@ -198,28 +222,83 @@ RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
         entry->width = entry->height = 0;
         return entry.get();
     }
+    entry->dropTurned();
+    // An image without any transparency is copied, not blended, when shown
+    // at full alpha: a full-screen background costs a copy, not a blend.
+    entry->opaque = std::all_of(r.pixels.begin(), r.pixels.end(), [](uint32_t p) { return p >= 0xFF000000u; });
+    if (!upload(entry->texture, entry->width, entry->height, r, false)) entry->release();
+    return entry.get();
+}
+
+bool Renderer::upload(SDL_Texture*& texture, int& width, int& height, Raster& r, bool roomy) {
     if (!premultiplied_) unpremultiply(r.pixels);
-    if (!entry->texture || entry->width != r.width || entry->height != r.height) {
-        entry->release();
-        SDL_Texture* t =
-            SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, r.width, r.height);
+    bool fits = roomy ? width >= r.width && height >= r.height : width == r.width && height == r.height;
+    if (!texture || !fits) {
+        if (texture) {
+            pool_->live.erase(texture);
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+        // A roomy texture is rounded up, so an image that changes its size
+        // a little from frame to frame (a turning one) fits it again.
+        int w = roomy ? (r.width + 63) / 64 * 64 : r.width, h = roomy ? (r.height + 63) / 64 * 64 : r.height;
+        // The software renderer keeps textures as plain memory; streaming
+        // ones can be read back when an image has to be turned.
+        SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
+                                           software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
         if (!t) {
             problem(std::string("cannot make a texture: ") + SDL_GetError());
-            entry->width = entry->height = 0;
-            return entry.get();
+            width = height = 0;
+            return false;
         }
         SDL_SetTextureBlendMode(t, blend_);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         pool_->live.insert(t);
-        entry->texture = t;
-        entry->width = r.width;
-        entry->height = r.height;
+        texture = t;
+        width = w;
+        height = h;
     }
-    SDL_UpdateTexture(entry->texture, nullptr, r.pixels.data(), r.width * 4);
-    return entry.get();
+    SDL_Rect area{0, 0, r.width, r.height};
+    SDL_UpdateTexture(texture, &area, r.pixels.data(), r.width * 4);
+    return true;
 }
 
-void Renderer::composite(const RasterEntry& e, const Matrix& m, double alpha) {
+bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
+    // The linear map from raster pixels to output pixels.
+    double map[4] = {m.a / e.scale, m.b / e.scale, m.c / e.scale, m.d / e.scale};
+    if (!e.turned || !std::equal(map, map + 4, e.turnedMap)) {
+        if (e.source.empty()) {
+            // Read back once; from now on the premultiplied pixels are kept.
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return false;
+            e.source.resize(static_cast<size_t>(e.width) * static_cast<size_t>(e.height));
+            for (int y = 0; y < e.height; ++y)
+                std::memcpy(&e.source[static_cast<size_t>(y) * static_cast<size_t>(e.width)],
+                            static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                            static_cast<size_t>(e.width) * 4);
+            SDL_UnlockTexture(e.texture);
+            premultiply(e.source);
+        }
+        if (!turnRaster(e.source, e.width, e.height, map[0], map[1], map[2], map[3], turnScratch_)) return false;
+        if (!upload(e.turned, e.turnedTexWidth, e.turnedTexHeight, turnScratch_, true)) return false;
+        std::copy(map, map + 4, e.turnedMap);
+        e.turnedWidth = turnScratch_.width;
+        e.turnedHeight = turnScratch_.height;
+        e.turnedX = turnScratch_.originX;
+        e.turnedY = turnScratch_.originY;
+    }
+    double x0, y0;
+    m.apply(e.originX, e.originY, x0, y0);
+    SDL_SetTextureAlphaMod(e.turned, alpha);
+    SDL_Rect src{0, 0, e.turnedWidth, e.turnedHeight};
+    SDL_FRect dst{std::round(static_cast<float>(x0 + e.turnedX)), std::round(static_cast<float>(y0 + e.turnedY)),
+                  static_cast<float>(e.turnedWidth), static_cast<float>(e.turnedHeight)};
+    SDL_RenderCopyF(sdl_, e.turned, &src, &dst);
+    return true;
+}
+
+void Renderer::composite(RasterEntry& e, const Matrix& m, double alpha) {
     double lw = e.width / e.scale, lh = e.height / e.scale;
     double xs[4] = {e.originX, e.originX + lw, e.originX + lw, e.originX};
     double ys[4] = {e.originY, e.originY, e.originY + lh, e.originY + lh};
@@ -237,6 +316,7 @@ void Renderer::composite(const RasterEntry& e, const Matrix& m, double alpha) {
     auto a = static_cast<Uint8>(std::lround(alpha * 255));
     bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
     if (upright) {
+        SDL_SetTextureBlendMode(e.texture, e.opaque && a == 255 ? SDL_BLENDMODE_NONE : blend_);
         SDL_SetTextureAlphaMod(e.texture, a);
         if (premultiplied_) SDL_SetTextureColorMod(e.texture, a, a, a);
         SDL_FRect dst{static_cast<float>(px[0]), static_cast<float>(py[0]), static_cast<float>(px[2] - px[0]),
@@ -248,6 +328,8 @@ void Renderer::composite(const RasterEntry& e, const Matrix& m, double alpha) {
         SDL_RenderCopyF(sdl_, e.texture, nullptr, &dst);
         return;
     }
+    if (software_ && composeTurned(e, m, a)) return;
+    SDL_SetTextureBlendMode(e.texture, blend_);
     SDL_SetTextureAlphaMod(e.texture, 255);
     SDL_SetTextureColorMod(e.texture, 255, 255, 255);
     SDL_Color c = premultiplied_ ? SDL_Color{a, a, a, a} : SDL_Color{255, 255, 255, a};

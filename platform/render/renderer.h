@@ -58,7 +58,11 @@ public:
 private:
     void drawObject(const DisplayObject& obj, const Matrix& parent, double alpha, const Stage& stage);
     RasterEntry* entryFor(const DisplayObject& obj, double scale);
-    void composite(const RasterEntry& e, const Matrix& m, double alpha);
+    void composite(RasterEntry& e, const Matrix& m, double alpha);
+    bool composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha);
+    // Puts a raster into a texture, made anew when its size changed.
+    // A roomy texture may be larger than the raster and is kept while it fits.
+    bool upload(SDL_Texture*& texture, int& width, int& height, Raster& r, bool roomy);
     void drawCaret(const RasterEntry& e, const Matrix& m, uint32_t color, double alpha);
     void problem(const std::string& p);
 
@@ -66,8 +70,10 @@ private:
     std::shared_ptr<const FontBook> fonts_;
     std::shared_ptr<Pool> pool_;
     bool premultiplied_ = false;
+    bool software_ = false;
     SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
     uint64_t rasterizations_ = 0;
+    Raster turnScratch_;
     int outW_ = 0, outH_ = 0;
     std::vector<std::string> problems_;
 };
