@@ -35,7 +35,8 @@ const char* kScene = R"({
       {"art": [{"rect": [180, 10, 40, 30], "fill": "#000000"}], "alpha": 0.5},
       {"symbol": "Bar", "name": "bar", "x": 30, "y": 60, "rotation": 90},
       {"art": [{"rect": [100, 100, 40, 40], "fill": "#FF00FF"}], "visible": false},
-      {"symbol": "Faded", "x": 180, "y": 100, "alpha": 0.5}
+      {"symbol": "Faded", "x": 180, "y": 100, "alpha": 0.5},
+      {"symbol": "Bar", "name": "mirrored", "x": 230, "y": 145, "scaleX": -1}
     ]}
   }
 })";
@@ -129,6 +130,8 @@ const Probe kProbes[] = {
     {"rotated child", 25, 90, 0x0000FF, 0},
     {"where the child would be unrotated", 85, 65, 0xFFFFFF, 0},
     {"hidden child", 120, 120, 0xFFFFFF, 0},
+    {"mirrored child", 200, 150, 0x0000FF, 0},
+    {"right of the mirrored child", 235, 150, 0xFFFFFF, 0},
     {"stage colour", 5, 150, 0xFFFFFF, 0},
 };
 
@@ -207,6 +210,24 @@ TEST(Render, NothingChangedRasterizesNothing) {
     out.draw(s.rt->stage());
     EXPECT_EQ(out.renderer().rasterizations(), first);
     EXPECT_TRUE(near(out.pixel(30 + 7, 25), 0xFFB3B3, 2));
+}
+
+TEST(Render, TurningFollowsTheRotationWithoutRasterizing) {
+    Scene s(kScene, "Scene");
+    OffscreenRenderer out(s.rt->stage(), s.fonts, 2);
+    out.draw(s.rt->stage());
+    uint64_t before = out.renderer().rasterizations();
+    DisplayObject* bar = s.at("bar");  // 60 x 10 at (30, 60)
+    struct Case {
+        double rotation;
+        int x, y;  // a stage point on the bar
+    } cases[] = {{0, 45, 65}, {45, 47, 84}, {90, 25, 90}, {-30, 55, 50}, {180, 15, 55}};
+    for (const auto& c : cases) {
+        bar->rotation = c.rotation;
+        out.draw(s.rt->stage());
+        EXPECT_TRUE(near(out.pixel(2 * c.x, 2 * c.y), 0x0000FF, 8)) << "rotation " << c.rotation;
+    }
+    EXPECT_EQ(out.renderer().rasterizations(), before);
 }
 
 TEST(Render, NewArtRasterizesOnlyThatShape) {
