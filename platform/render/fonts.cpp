@@ -38,6 +38,18 @@ const char* kSyntheticFaces = R"(<?xml version="1.0"?>
 }  // namespace
 
 FontBook::FontBook(const Library& lib) : aliases_(lib.fontAliases) {
+    // Pango's font thread sets up fontconfig's process-wide default, which
+    // would read the system's configuration and font lists: time spent at
+    // start-up on fonts nothing here uses. An empty default, put in place
+    // once before that, is all it then finds.
+    static const bool emptyDefault = [] {
+        FcConfig* empty = FcConfigCreate();
+        bool ok = FcConfigSetCurrent(empty);
+        FcConfigDestroy(empty);  // the default keeps its own reference
+        return ok;
+    }();
+    if (!emptyDefault) problems_.push_back("fontconfig's default configuration could not be set");
+
     FcConfig* config = FcConfigCreate();
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kSyntheticFaces), FcTrue))
         problems_.push_back("the rules for synthetic bold and italic faces did not load");
@@ -69,7 +81,13 @@ FontBook::FontBook(const Library& lib) : aliases_(lib.fontAliases) {
 
 FontBook::~FontBook() {
     if (context_) g_object_unref(context_);
-    if (fontMap_) g_object_unref(fontMap_);
+    if (fontMap_) {
+        // The map's finalizer does not give back its reference to the
+        // configuration (Pango 1.50); taking the configuration away first
+        // does, and is as safe with a Pango that does.
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), nullptr);
+        g_object_unref(fontMap_);
+    }
 }
 
 std::string FontBook::family(const std::string& contentFont) const {
