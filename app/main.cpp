@@ -92,6 +92,13 @@ int run(const app::Options& opts) {
         std::cerr << "zumbrix: cannot open a window: no display available (" << SDL_GetError() << ")\n";
         return 1;
     }
+    // SIGINT and SIGTERM end the game like closing its window (in place of
+    // the handlers SDL has just installed).
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
     const zx::Stage& stage = rt->stage();
     int winH = static_cast<int>(stage.stageHeight), winW = static_cast<int>(stage.stageWidth);
     SDL_Rect usable;
@@ -134,13 +141,6 @@ int run(const app::Options& opts) {
         rt->setUrlOpener([](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0) zx::trace("cannot open " + url + ": " + SDL_GetError());
         });
-
-        // SIGINT and SIGTERM end the game like closing its window.
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, nullptr);
-        sigaction(SIGTERM, &sa, nullptr);
 
         rt->startDocument("MainTimeline");
         view.update(stage);
@@ -228,7 +228,8 @@ int run(const app::Options& opts) {
             last = now;
             uint64_t framesBefore = rt->frameCount();
             rt->advance(std::min(elapsed, kMaxCatchUpMs));
-            if (rt->frameCount() != framesBefore || redraw) {
+            bool shown = !(SDL_GetWindowFlags(view.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+            if (shown && (rt->frameCount() != framesBefore || redraw)) {
                 renderer.draw(stage, view.vp);
                 SDL_RenderPresent(view.sdl);
                 redraw = false;
