@@ -31,6 +31,10 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
 
+bool isHeadless(const char* videoDriver) {
+    return SDL_strcasecmp(videoDriver, "offscreen") == 0 || SDL_strcasecmp(videoDriver, "dummy") == 0;
+}
+
 // The game's own key codes for the keys it knows; 0 for the others.
 int keyCodeOf(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
@@ -91,6 +95,18 @@ int run(const app::Options& opts) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "zumbrix: cannot open a window: no display available (" << SDL_GetError() << ")\n";
         return 1;
+    }
+    // Without a display SDL falls back to a driver that shows nothing; the
+    // game would then run where nobody sees it. Such a driver is used only
+    // when asked for by name (tests do).
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && isHeadless(driver)) {
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (!asked || SDL_strcasecmp(asked, driver) != 0) {
+            std::cerr << "zumbrix: cannot open a window: no display available (only SDL's " << driver
+                      << " driver started)\n";
+            SDL_Quit();
+            return 1;
+        }
     }
     // SIGINT and SIGTERM end the game like closing its window (in place of
     // the handlers SDL has just installed).

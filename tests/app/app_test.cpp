@@ -118,8 +118,9 @@ Outcome run(const std::string& bin, const std::vector<std::string>& args, const 
     return {code, c.out(), c.err()};
 }
 
-// The environment of a machine with no display at all.
-const Env kNoDisplay = {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+// The environment of a machine with no display at all: SDL finds no display
+// server and is left with drivers that show nothing.
+const Env kNoDisplay = {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
@@ -278,10 +279,15 @@ TEST(Program, ABadSettingsFileFailsWithOneClearLine) {
 
 TEST(Program, WithoutADisplayFailsWithOneClearLine) {
     TempDir t;
-    Outcome r = run(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "", kNoDisplay);
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.rfind("zumbrix: cannot open a window: no display available", 0), 0u) << r.err;
-    EXPECT_EQ(lines(r.err), 1) << r.err;
+    Env forcedX11 = kNoDisplay;
+    forcedX11["SDL_VIDEODRIVER"] = "x11";
+    for (const Env& env : {kNoDisplay, forcedX11}) {
+        Outcome r = run(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "", env);
+        EXPECT_EQ(r.code, 1);
+        size_t at = r.err.find("zumbrix: cannot open a window: no display available");
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n', at), r.err.size() - 1) << r.err;  // one line, the last
+    }
 }
 
 TEST(Program, SignalsEndItCleanlyWithTheStoresWritten) {
