@@ -1,0 +1,312 @@
+// zumbrix-driver: the game without a window, on the virtual clock, run from
+// a script. A tool for tests and for looking at screens; see DRIVER.md.
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/setup.h"
+#include "platform/probe.h"
+#include "platform/render/offscreen.h"
+
+namespace {
+
+const char* kUsage = R"(Usage: zumbrix-driver [OPTIONS] [SCRIPT]
+
+Runs the game headless on a virtual clock, one command a line from SCRIPT
+(or standard input when SCRIPT is missing or "-"). See app/DRIVER.md.
+
+Options:
+  --data-dir DIR    where the stores are kept (default: a temporary
+                    directory, removed at the end)
+  --settings FILE   settings of the installation (a JSON object of strings),
+                    read after the content's settings.json
+  --content DIR     the content to play (default: the built-in content)
+  --strict          stop at the first failing command
+  --help            show this help and exit
+
+Commands: advance MS, frames N, until LABEL [MAXFRAMES], press PATH,
+down X Y, up X Y, move X Y, type TEXT, key CODE, seed N, draws R1 R2 ...,
+tree [PATH], text PATH, label, sounds, store NAME, png FILE [SCALE], errors.
+)";
+
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+double number(const std::string& s, const char* what) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v))
+        throw CommandError(std::string(what) + " must be a number, not '" + s + "'");
+    return v;
+}
+
+long long integer(const std::string& s, const char* what) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size())
+        throw CommandError(std::string(what) + " must be a whole number, not '" + s + "'");
+    return v;
+}
+
+// A temporary data directory that goes away with the driver.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zumbrix-driver-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw app::SetupError("cannot make a temporary data directory");
+        path = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+class Driver {
+public:
+    Driver(std::shared_ptr<zx::Library> lib, std::unique_ptr<zx::Runtime> rt)
+        : lib_(std::move(lib)), rt_(std::move(rt)) {}
+    ~Driver() {
+        offscreen_.reset();  // its textures first, then the objects that point at them
+        rt_.reset();
+    }
+
+    void run(const std::string& line) {
+        std::istringstream in(line);
+        std::string cmd;
+        in >> cmd;
+        std::vector<std::string> args;
+        for (std::string a; in >> a;) args.push_back(a);
+        auto need = [&](size_t lo, size_t hi) {
+            if (args.size() < lo || args.size() > hi)
+                throw CommandError(cmd + ": " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                                   " argument" + (hi == 1 ? "" : "s") + " expected");
+        };
+        if (cmd == "advance") {
+            need(1, 1);
+            double ms = number(args[0], "time");
+            if (ms < 0 || ms > kMaxMs) throw CommandError("advance: time must lie between 0 and 3600000 ms");
+            rt_->advance(ms);
+        } else if (cmd == "frames") {
+            need(1, 1);
+            long long n = integer(args[0], "frame count");
+            if (n < 0 || n > kMaxFrames) throw CommandError("frames: count must lie between 0 and 108000");
+            rt_->advanceFrames(static_cast<int>(n));
+        } else if (cmd == "until") {
+            need(1, 2);
+            long long limit = args.size() > 1 ? integer(args[1], "frame limit") : 1800;
+            if (limit < 0 || limit > kMaxFrames) throw CommandError("until: limit must lie between 0 and 108000");
+            until(args[0], static_cast<int>(limit));
+        } else if (cmd == "press") {
+            need(1, 1);
+            press(args[0]);
+        } else if (cmd == "down" || cmd == "up" || cmd == "move") {
+            need(2, 2);
+            double x = number(args[0], "x"), y = number(args[1], "y");
+            if (cmd == "down") rt_->pointerDown(x, y);
+            if (cmd == "up") rt_->pointerUp(x, y);
+            if (cmd == "move") rt_->pointerMove(x, y);
+        } else if (cmd == "type") {
+            // The rest of the line, spaces included.
+            std::string text = line.size() > 5 ? line.substr(line.find("type") + 5) : "";
+            rt_->typeText(text);
+        } else if (cmd == "key") {
+            need(1, 1);
+            rt_->keyDown(static_cast<int>(integer(args[0], "key code")));
+        } else if (cmd == "seed") {
+            need(1, 1);
+            long long s = integer(args[0], "seed");
+            rt_->random().seed(static_cast<uint64_t>(s));
+        } else if (cmd == "draws") {
+            if (args.empty()) throw CommandError("draws: at least one number expected");
+            std::vector<double> d;
+            for (const auto& a : args) {
+                double v = number(a, "a draw");
+                if (v < 0 || v >= 1) throw CommandError("draws: each draw must lie in [0, 1), not " + a);
+                d.push_back(v);
+            }
+            rt_->random().script(d);
+        } else if (cmd == "tree") {
+            need(0, 1);
+            std::cout << zx::dumpTree(object(args.empty() ? "" : args[0]));
+        } else if (cmd == "text") {
+            need(1, 1);
+            auto* tf = dynamic_cast<zx::TextField*>(object(args[0]));
+            if (!tf) throw CommandError("text: " + args[0] + " is not a text field");
+            std::cout << tf->text() << "\n";
+        } else if (cmd == "label") {
+            need(0, 0);
+            std::cout << rt_->document()->currentLabel() << "\n";
+        } else if (cmd == "sounds") {
+            need(0, 0);
+            sounds();
+        } else if (cmd == "store") {
+            need(1, 1);
+            try {
+                std::cout << zx::toJson(zx::Value(rt_->stores().getLocal(args[0]).data)).dump(2) << "\n";
+            } catch (const std::invalid_argument& e) {
+                throw CommandError(std::string("store: ") + e.what());
+            }
+        } else if (cmd == "png") {
+            need(1, 2);
+            png(args[0], args.size() > 1 ? number(args[1], "scale") : 1.0);
+        } else if (cmd == "errors") {
+            need(0, 0);
+            const auto& errs = rt_->errors();
+            for (size_t i = errorsSeen_; i < errs.size(); ++i) std::cout << errs[i] << "\n";
+            if (errorsSeen_ >= errs.size()) std::cout << "no errors\n";
+            errorsSeen_ = errs.size();
+        } else {
+            throw CommandError("unknown command '" + cmd + "'");
+        }
+    }
+
+private:
+    static constexpr double kMaxMs = 3600000;  // an hour of play in one command
+    static constexpr long long kMaxFrames = 108000;
+
+    zx::DisplayObject* object(const std::string& path) {
+        zx::DisplayObject* o = zx::findByPath(rt_->document(), path);
+        if (!o) throw CommandError("no object at " + path);
+        return o;
+    }
+
+    void until(const std::string& label, int limit) {
+        zx::MovieClip* main = rt_->document();
+        if (main->frameOfLabel(label) == 0) throw CommandError("until: the main timeline has no label " + label);
+        for (int i = 0;; ++i) {
+            if (main->currentLabel() == label && main->currentFrame() == main->frameOfLabel(label)) return;
+            if (i == limit) break;
+            rt_->advanceFrames(1);
+        }
+        throw CommandError("until: not on " + label + " after " + std::to_string(limit) + " frames (on \"" +
+                           main->currentLabel() + "\")");
+    }
+
+    void press(const std::string& path) {
+        zx::DisplayObject* o = object(path);
+        if (!zx::pressPath(*rt_, path))
+            throw CommandError("press: " + path + " cannot be pressed (" +
+                               (o->onStage() ? "hidden, covered or not taking presses" : "not on the stage") + ")");
+    }
+
+    void sounds() {
+        const auto& log = rt_->sound().log();
+        if (soundsSeen_ > log.size()) soundsSeen_ = 0;
+        std::vector<std::string> lines;
+        std::string pending;
+        double volume = 1;
+        std::string current;
+        auto finish = [&] {
+            if (!pending.empty()) lines.push_back(pending + " volume " + zx::numberToString(volume) + current);
+            pending.clear();
+        };
+        for (size_t i = soundsSeen_; i < log.size(); ++i) {
+            const auto& e = log[i];
+            if (e.kind == zx::SoundLogEntry::Play) {
+                finish();
+                pending = e.sound;
+                volume = 1;
+                current.clear();
+                if (e.startMs != 0) current += " start " + zx::numberToString(e.startMs);
+                if (e.loops != 0) current += " loops " + std::to_string(e.loops);
+            } else if (e.kind == zx::SoundLogEntry::ChannelVolume && e.sound == pending) {
+                volume = e.volume;
+            }
+        }
+        finish();
+        soundsSeen_ = log.size();
+        for (const auto& l : lines) std::cout << l << "\n";
+    }
+
+    void png(const std::string& file, double scale) {
+        if (!fonts_) {
+            fonts_ = std::make_shared<zx::FontBook>(*lib_);
+            for (const auto& p : fonts_->problems()) std::cerr << "zumbrix-driver: " << p << "\n";
+        }
+        if (!offscreen_ || offscreen_->scale() != scale)
+            offscreen_ = std::make_unique<zx::OffscreenRenderer>(rt_->stage(), fonts_, scale);
+        if (!offscreen_->ok()) {
+            std::string why = offscreen_->error();
+            offscreen_.reset();
+            throw CommandError("png: " + why);
+        }
+        offscreen_->draw(rt_->stage());
+        if (!offscreen_->savePng(file)) throw CommandError("png: " + offscreen_->error());
+    }
+
+    std::shared_ptr<zx::Library> lib_;
+    std::unique_ptr<zx::Runtime> rt_;
+    std::shared_ptr<zx::FontBook> fonts_;
+    std::unique_ptr<zx::OffscreenRenderer> offscreen_;
+    size_t soundsSeen_ = 0;
+    size_t errorsSeen_ = 0;
+};
+
+int run(const app::Options& opts) {
+    std::ifstream file;
+    std::istream* script = &std::cin;
+    if (!opts.script.empty() && opts.script != "-") {
+        file.open(opts.script);
+        if (!file) throw app::SetupError("cannot read script " + opts.script);
+        script = &file;
+    }
+    std::unique_ptr<ScratchDir> scratch;
+    std::string dataDir = opts.dataDir;
+    if (dataDir.empty()) {
+        scratch = std::make_unique<ScratchDir>();
+        dataDir = scratch->path;
+    }
+    std::string contentDir = app::contentDirOf(opts);
+    auto lib = app::loadContent(contentDir);
+    if (!lib->hasSymbol("MainTimeline")) throw app::SetupError("the content has no MainTimeline");
+    auto rt = app::makeRuntime(lib, contentDir, dataDir, {}, opts.settingsFile);
+    rt->setTraceToStderr(true);
+    rt->startDocument("MainTimeline");
+
+    Driver driver(lib, std::move(rt));
+    int failures = 0, lineNo = 0;
+    for (std::string line; std::getline(*script, line);) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        line = line.substr(first);
+        try {
+            driver.run(line);
+        } catch (const std::exception& e) {
+            std::cout.flush();
+            std::cerr << "error: line " << lineNo << ": " << e.what() << "\n";
+            ++failures;
+            if (opts.strict) return 1;
+        }
+        std::cout.flush();
+    }
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        app::Options opts = app::parseOptions(argc, argv, true);
+        if (opts.help) {
+            std::cout << kUsage;
+            return 0;
+        }
+        int rc = run(opts);
+        SDL_Quit();
+        return rc;
+    } catch (const std::exception& e) {
+        std::cerr << "zumbrix-driver: " << e.what() << "\n";
+        return 2;
+    }
+}

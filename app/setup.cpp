@@ -1,0 +1,124 @@
+#include "app/setup.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/classes.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string home() {
+    if (const char* h = std::getenv("HOME"); h && *h) return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    throw SetupError("cannot tell the home directory (HOME is not set)");
+}
+
+// An XDG base directory from its variable, which counts only when absolute.
+std::string xdgDir(const char* var, const char* fallbackBelowHome) {
+    if (const char* v = std::getenv(var); v && v[0] == '/') return v;
+    return home() + "/" + fallbackBelowHome;
+}
+
+}  // namespace
+
+Options parseOptions(int argc, char** argv, bool driver) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) throw SetupError("option " + a + " needs a value");
+            into = argv[++i];
+            if (into.empty()) throw SetupError("option " + a + " needs a value");
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--content") {
+            value(o.contentDir);
+        } else if (a == "--data-dir") {
+            value(o.dataDir);
+        } else if (a == "--settings") {
+            value(o.settingsFile);
+        } else if (driver && a == "--strict") {
+            o.strict = true;
+        } else if (driver && (a == "-" || a[0] != '-') && o.script.empty()) {
+            o.script = a;
+        } else {
+            throw SetupError("unknown option " + a + " (try --help)");
+        }
+    }
+    return o;
+}
+
+std::string defaultDataDir() { return xdgDir("XDG_DATA_HOME", ".local/share") + "/zumbrix"; }
+
+std::string userSettingsFile() { return xdgDir("XDG_CONFIG_HOME", ".config") + "/zumbrix/settings.json"; }
+
+std::map<std::string, std::string> readSettingsFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw SetupError("cannot read settings file " + path);
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in, nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw SetupError("settings file " + path + " is not valid JSON: " + e.what());
+    }
+    if (!j.is_object()) throw SetupError("settings file " + path + " must hold one JSON object");
+    std::map<std::string, std::string> out;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (!it.value().is_string())
+            throw SetupError("settings file " + path + ": the value of \"" + it.key() + "\" must be a string");
+        out[it.key()] = it.value().get<std::string>();
+    }
+    return out;
+}
+
+std::string contentDirOf(const Options& o) { return o.contentDir.empty() ? std::string(ZX_CONTENT_DIR) : o.contentDir; }
+
+std::shared_ptr<zx::Library> loadContent(const std::string& contentDir) {
+    fs::path lib = fs::path(contentDir) / "library";
+    std::error_code ec;
+    if (!fs::is_directory(lib, ec)) throw SetupError("no content library at " + lib.string());
+    auto l = std::make_shared<zx::Library>();
+    try {
+        l->loadDirectory(lib.string());
+    } catch (const std::exception& e) {
+        throw SetupError(std::string("cannot load the content: ") + e.what());
+    }
+    app::registerAllClasses(*l);
+    return l;
+}
+
+std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const std::string& contentDir,
+                                         const std::string& dataDir, const std::vector<std::string>& userFiles,
+                                         const std::string& settingsFile) {
+    std::vector<std::map<std::string, std::string>> layers;
+    fs::path contentSettings = fs::path(contentDir) / "settings.json";
+    std::error_code ec;
+    if (fs::exists(contentSettings, ec)) layers.push_back(readSettingsFile(contentSettings.string()));
+    for (const auto& f : userFiles)
+        if (!f.empty() && fs::exists(f, ec)) layers.push_back(readSettingsFile(f));
+    if (!settingsFile.empty()) layers.push_back(readSettingsFile(settingsFile));
+
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir)) {
+        std::string why = ec ? ec.message() : "not a directory";
+        throw SetupError("cannot use the data directory " + dataDir + ": " + why);
+    }
+
+    auto rt = std::make_unique<zx::Runtime>(std::move(lib), dataDir);
+    for (const auto& layer : layers)
+        for (const auto& [k, v] : layer) rt->setSetting(k, v);
+    return rt;
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+// What the program and the driver share: the command line, the settings
+// files, the data directory and a runtime with the game's content loaded.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/library.h"
+#include "platform/runtime.h"
+
+namespace app {
+
+// A problem with the command line, a settings file or the content: the
+// program says what and exits with code 2.
+struct SetupError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string contentDir;    // empty: the built-in content directory
+    std::string dataDir;       // empty: the default
+    std::string settingsFile;  // empty: none given
+    bool help = false;
+    bool strict = false;       // driver: stop at the first failing command
+    std::string script;        // driver: the script file ("-" or empty: stdin)
+};
+
+// Reads the options of the program (driver false) or the driver. Throws
+// SetupError on an unknown option or a missing value.
+Options parseOptions(int argc, char** argv, bool driver);
+
+// $XDG_DATA_HOME/zumbrix, else ~/.local/share/zumbrix.
+std::string defaultDataDir();
+// $XDG_CONFIG_HOME/zumbrix/settings.json, else ~/.config/zumbrix/settings.json.
+std::string userSettingsFile();
+
+// A settings file: one JSON object whose values are strings. Throws
+// SetupError naming the file and the fault.
+std::map<std::string, std::string> readSettingsFile(const std::string& path);
+
+// The content library with every class of the game bound. Throws SetupError.
+std::shared_ptr<zx::Library> loadContent(const std::string& contentDir);
+
+// The directory of the built-in content unless the options name another.
+std::string contentDirOf(const Options& o);
+
+// A runtime on the content with its stores in `dataDir` (created when
+// missing) and the settings applied in order: the content's settings.json,
+// then each of `settingsFiles` that is not empty (the user's file only when
+// it exists). Throws SetupError.
+std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const std::string& contentDir,
+                                         const std::string& dataDir, const std::vector<std::string>& userFiles,
+                                         const std::string& settingsFile);
+
+}  // namespace app

@@ -1,0 +1,55 @@
+// Drawing one display object's own content into an image: vector art with
+// Cairo, text fields with Pango. The images are made once and kept; the
+// renderer only composites them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/display.h"
+
+namespace zx {
+
+class FontBook;
+
+// The largest side of one raster, in pixels; a larger request is drawn at a
+// lower resolution instead.
+inline constexpr int kMaxRasterSide = 4096;
+
+struct Raster {
+    int width = 0, height = 0;
+    // Premultiplied 0xAARRGGBB, row after row, `width` pixels a row.
+    std::vector<uint32_t> pixels;
+    // Local coordinates of the image's top-left corner, and pixels per unit.
+    double originX = 0, originY = 0;
+    double scale = 1;
+    // Text fields: where a caret at the end of the text stands (local units).
+    double caretX = 0, caretY = 0, caretHeight = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+};
+
+// The art of a shape or container at `scale` pixels per unit; empty when
+// there is nothing to draw.
+Raster rasterizeArt(const Graphics& g, double scale);
+
+// A text field's box (background, border, text) at `scale` pixels per unit.
+Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts);
+
+// A raster's image under the linear map (a b; c d) from its pixels to output
+// pixels: point p of the image lands at (a px + c py, b px + d py) plus the
+// result's origin (originX, originY, in output pixels). Bilinear filtering.
+// False when the result would be larger than a raster may be. `out` keeps
+// its memory from call to call.
+bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
+                double d, Raster& out);
+
+// Straight alpha to premultiplied, in place.
+void premultiply(std::vector<uint32_t>& pixels);
+
+// Premultiplied to straight alpha, in place (for renderers that blend
+// straight colours only).
+void unpremultiply(std::vector<uint32_t>& pixels);
+
+}  // namespace zx

@@ -1,0 +1,361 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+namespace zx {
+
+// The textures one renderer made. When the renderer goes first, it destroys
+// them all and the entries that still point at them leave them alone.
+struct Renderer::Pool {
+    SDL_Renderer* sdl = nullptr;
+    std::unordered_set<SDL_Texture*> live;
+};
+
+// What a display object's renderCache holds.
+struct RasterEntry {
+    std::weak_ptr<Renderer::Pool> pool;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    double originX = 0, originY = 0, scale = 0;  // of the raster
+    double lastScale = 0;                        // the density asked for last frame
+    uint64_t version = 0;                        // of the content drawn
+    // Text fields: the state of the box, which has no version number.
+    struct Box {
+        double w = 0, h = 0;
+        bool wrap = false, input = false, bg = false, border = false;
+        uint32_t bgColor = 0, borderColor = 0;
+        bool operator==(const Box&) const = default;
+    } box;
+    double caretX = 0, caretY = 0, caretHeight = 0;
+    bool opaque = false;
+    // The software renderer's upright image of the raster under a rotation
+    // or skew, kept while that linear map stays the same.
+    SDL_Texture* turned = nullptr;
+    int turnedWidth = 0, turnedHeight = 0;         // of the image
+    int turnedTexWidth = 0, turnedTexHeight = 0;   // of its texture, which may be larger
+    std::vector<uint32_t> source;  // the raster, premultiplied, kept once it has been turned
+    double turnedMap[4] = {0, 0, 0, 0};
+    double turnedX = 0, turnedY = 0;  // its top-left, from the raster's top-left, in output pixels
+
+    RasterEntry() = default;
+    RasterEntry(const RasterEntry&) = delete;
+    RasterEntry& operator=(const RasterEntry&) = delete;
+    ~RasterEntry() { release(); }
+    void release() {
+        drop(texture);
+        dropTurned();
+    }
+    void dropTurned() {
+        drop(turned);
+        source.clear();
+        source.shrink_to_fit();
+    }
+    void drop(SDL_Texture*& t) {
+        if (!t) return;
+        if (auto p = pool.lock(); p && p->sdl) {
+            p->live.erase(t);
+            SDL_DestroyTexture(t);
+        }
+        t = nullptr;
+    }
+};
+
+namespace {
+
+// A raster is kept while the density it is shown at stays within a quarter
+// octave of the density it was drawn at, so a tween of scale draws it anew a
+// few times, not every frame.
+constexpr double kScaleStep = 1.189207115;  // 2^(1/4)
+
+RasterEntry::Box boxOf(const TextField& tf) {
+    return {tf.fieldWidth,    tf.fieldHeight, tf.wordWrap, tf.input, tf.hasBackground,
+            tf.hasBorder,     tf.background,  tf.border};
+}
+
+const Graphics* artOf(const DisplayObject& obj) {
+    if (obj.kind() == DisplayObject::Kind::Shape) return &static_cast<const Shape&>(obj).graphics;
+    if (obj.kind() == DisplayObject::Kind::Container) return &static_cast<const DisplayObjectContainer&>(obj).graphics;
+    return nullptr;
+}
+
+SDL_Color rgba(uint32_t rgb, double alpha) {
+    auto a = static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    return {static_cast<Uint8>((rgb >> 16) & 0xFF), static_cast<Uint8>((rgb >> 8) & 0xFF),
+            static_cast<Uint8>(rgb & 0xFF), a};
+}
+
+SDL_BlendMode premultipliedBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+}  // namespace
+
+Viewport Viewport::fit(double stageW, double stageH, int outW, int outH) {
+    Viewport v;
+    if (stageW <= 0 || stageH <= 0 || outW <= 0 || outH <= 0) return v;
+    v.scale = std::min(outW / stageW, outH / stageH);
+    v.offsetX = std::max(0.0, std::round((outW - stageW * v.scale) / 2));
+    v.offsetY = std::max(0.0, std::round((outH - stageH * v.scale) / 2));
+    return v;
+}
+
+void Viewport::toStage(double px, double py, double& sx, double& sy) const {
+    sx = (px - offsetX) / scale;
+    sy = (py - offsetY) / scale;
+}
+
+Renderer::Renderer(SDL_Renderer* sdl, std::shared_ptr<const FontBook> fonts)
+    : sdl_(sdl), fonts_(std::move(fonts)), pool_(std::make_shared<Pool>()) {
+    pool_->sdl = sdl;
+    // Cairo draws premultiplied colours. Renderers that can blend them as
+    // they are get them so (clean edges when scaled); the software renderer
+    // blends straight colours only.
+    SDL_Texture* probe = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (probe) {
+        premultiplied_ = SDL_SetTextureBlendMode(probe, premultipliedBlend()) == 0;
+        SDL_DestroyTexture(probe);
+    }
+    blend_ = premultiplied_ ? premultipliedBlend() : SDL_BLENDMODE_BLEND;
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+Renderer::~Renderer() {
+    for (SDL_Texture* t : pool_->live) SDL_DestroyTexture(t);
+    pool_->live.clear();
+    pool_->sdl = nullptr;
+}
+
+size_t Renderer::textures() const { return pool_->live.size(); }
+
+void Renderer::problem(const std::string& p) {
+    if (std::find(problems_.begin(), problems_.end(), p) != problems_.end()) return;
+    problems_.push_back(p);
+    SDL_Log("zumbrix: %s", p.c_str());
+}
+
+void Renderer::draw(const Stage& stage, const Viewport& vp) {
+    if (SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) != 0) return;
+    SDL_Color lb = rgba(letterboxColor, 1);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_FRect area{static_cast<float>(vp.offsetX), static_cast<float>(vp.offsetY),
+                   static_cast<float>(stage.stageWidth * vp.scale), static_cast<float>(stage.stageHeight * vp.scale)};
+    bool letterboxed = area.x > 0 || area.y > 0 || area.x + area.w < outW_ || area.y + area.h < outH_;
+    if (letterboxed) {
+        SDL_SetRenderDrawColor(sdl_, lb.r, lb.g, lb.b, 255);
+        SDL_RenderClear(sdl_);
+    }
+    SDL_Color bg = rgba(stage.color, 1);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRectF(sdl_, &area);
+
+    Matrix device;
+    device.a = device.d = vp.scale;
+    device.tx = vp.offsetX;
+    device.ty = vp.offsetY;
+    drawObject(stage, device, 1.0, stage);
+}
+
+void Renderer::drawObject(const DisplayObject& obj, const Matrix& parent, double parentAlpha, const Stage& stage) {
+    if (!obj.visible) return;
+    double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
+    if (alpha < 0.5 / 255) return;
+    Matrix m = &obj == &stage ? parent : parent * obj.localMatrix();
+    double scale = m.scaleFactor();
+    if (!(scale > 1e-6) || !std::isfinite(scale)) return;
+
+    const Graphics* art = artOf(obj);
+    if ((art && !art->empty()) || obj.kind() == DisplayObject::Kind::Text) {
+        if (RasterEntry* e = entryFor(obj, scale)) {
+            if (e->texture) composite(*e, m, alpha);
+            if (&obj == stage.focus) drawCaret(*e, m, static_cast<const TextField&>(obj).textColor(), alpha);
+        }
+    }
+    if (obj.kind() == DisplayObject::Kind::Container)
+        for (const auto& child : static_cast<const DisplayObjectContainer&>(obj).children())
+            drawObject(*child, m, alpha, stage);
+}
+
+RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
+    auto entry = std::static_pointer_cast<RasterEntry>(obj.renderCache);
+    if (entry && entry->pool.lock() != pool_) entry.reset();  // made by another renderer
+    if (!entry) {
+        entry = std::make_shared<RasterEntry>();
+        entry->pool = pool_;
+        obj.renderCache = entry;
+    }
+
+    const auto* tf = obj.kind() == DisplayObject::Kind::Text ? static_cast<const TextField*>(&obj) : nullptr;
+    const Graphics* art = artOf(obj);
+    uint64_t version = tf ? tf->version() : art->version();
+    RasterEntry::Box box = tf ? boxOf(*tf) : RasterEntry::Box{};
+
+    bool redraw = entry->version != version || !(entry->box == box) || entry->scale <= 0;
+    if (!redraw) {
+        double ratio = scale / entry->scale;
+        bool farOff = ratio > kScaleStep || ratio < 1 / kScaleStep;
+        // Once the density stops changing (a tween of scale has ended), the
+        // raster is made again at exactly that density, to be sharp at rest.
+        bool settledElsewhere = std::abs(ratio - 1) > 0.01 && std::abs(scale - entry->lastScale) <= 1e-9 * scale;
+        redraw = farOff || settledElsewhere;
+    }
+    entry->lastScale = scale;
+    if (!redraw) return entry.get();
+
+    Raster r = tf ? rasterizeText(*tf, scale, *fonts_) : rasterizeArt(*art, scale);
+    ++rasterizations_;
+    entry->version = version;
+    entry->box = box;
+    entry->scale = r.empty() ? scale : r.scale;
+    entry->originX = r.originX;
+    entry->originY = r.originY;
+    entry->caretX = r.caretX;
+    entry->caretY = r.caretY;
+    entry->caretHeight = r.caretHeight;
+    if (r.empty()) {
+        entry->release();
+        entry->width = entry->height = 0;
+        return entry.get();
+    }
+    entry->dropTurned();
+    // An image without any transparency is copied, not blended, when shown
+    // at full alpha: a full-screen background costs a copy, not a blend.
+    entry->opaque = std::all_of(r.pixels.begin(), r.pixels.end(), [](uint32_t p) { return p >= 0xFF000000u; });
+    if (!upload(entry->texture, entry->width, entry->height, r, false)) entry->release();
+    return entry.get();
+}
+
+bool Renderer::upload(SDL_Texture*& texture, int& width, int& height, Raster& r, bool roomy) {
+    if (!premultiplied_) unpremultiply(r.pixels);
+    bool fits = roomy ? width >= r.width && height >= r.height : width == r.width && height == r.height;
+    if (!texture || !fits) {
+        if (texture) {
+            pool_->live.erase(texture);
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+        // A roomy texture is rounded up, so an image that changes its size
+        // a little from frame to frame (a turning one) fits it again.
+        int w = roomy ? (r.width + 63) / 64 * 64 : r.width, h = roomy ? (r.height + 63) / 64 * 64 : r.height;
+        // The software renderer keeps textures as plain memory; streaming
+        // ones can be read back when an image has to be turned.
+        SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888,
+                                           software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) {
+            problem(std::string("cannot make a texture: ") + SDL_GetError());
+            width = height = 0;
+            return false;
+        }
+        SDL_SetTextureBlendMode(t, blend_);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        pool_->live.insert(t);
+        texture = t;
+        width = w;
+        height = h;
+    }
+    SDL_Rect area{0, 0, r.width, r.height};
+    SDL_UpdateTexture(texture, &area, r.pixels.data(), r.width * 4);
+    return true;
+}
+
+bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
+    // The linear map from raster pixels to output pixels.
+    double map[4] = {m.a / e.scale, m.b / e.scale, m.c / e.scale, m.d / e.scale};
+    if (!e.turned || !std::equal(map, map + 4, e.turnedMap)) {
+        if (e.source.empty()) {
+            // Read back once; from now on the premultiplied pixels are kept.
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(e.texture, nullptr, &pixels, &pitch) != 0) return false;
+            e.source.resize(static_cast<size_t>(e.width) * static_cast<size_t>(e.height));
+            for (int y = 0; y < e.height; ++y)
+                std::memcpy(&e.source[static_cast<size_t>(y) * static_cast<size_t>(e.width)],
+                            static_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                            static_cast<size_t>(e.width) * 4);
+            SDL_UnlockTexture(e.texture);
+            premultiply(e.source);
+        }
+        if (!turnRaster(e.source, e.width, e.height, map[0], map[1], map[2], map[3], turnScratch_)) return false;
+        if (!upload(e.turned, e.turnedTexWidth, e.turnedTexHeight, turnScratch_, true)) return false;
+        std::copy(map, map + 4, e.turnedMap);
+        e.turnedWidth = turnScratch_.width;
+        e.turnedHeight = turnScratch_.height;
+        e.turnedX = turnScratch_.originX;
+        e.turnedY = turnScratch_.originY;
+    }
+    double x0, y0;
+    m.apply(e.originX, e.originY, x0, y0);
+    SDL_SetTextureAlphaMod(e.turned, alpha);
+    SDL_Rect src{0, 0, e.turnedWidth, e.turnedHeight};
+    SDL_FRect dst{std::round(static_cast<float>(x0 + e.turnedX)), std::round(static_cast<float>(y0 + e.turnedY)),
+                  static_cast<float>(e.turnedWidth), static_cast<float>(e.turnedHeight)};
+    SDL_RenderCopyF(sdl_, e.turned, &src, &dst);
+    return true;
+}
+
+void Renderer::composite(RasterEntry& e, const Matrix& m, double alpha) {
+    double lw = e.width / e.scale, lh = e.height / e.scale;
+    double xs[4] = {e.originX, e.originX + lw, e.originX + lw, e.originX};
+    double ys[4] = {e.originY, e.originY, e.originY + lh, e.originY + lh};
+    double px[4], py[4];
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        m.apply(xs[i], ys[i], px[i], py[i]);
+        minX = std::min(minX, px[i]);
+        maxX = std::max(maxX, px[i]);
+        minY = std::min(minY, py[i]);
+        maxY = std::max(maxY, py[i]);
+    }
+    if (maxX <= 0 || maxY <= 0 || minX >= outW_ || minY >= outH_) return;
+
+    auto a = static_cast<Uint8>(std::lround(alpha * 255));
+    bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+    if (upright) {
+        SDL_SetTextureBlendMode(e.texture, e.opaque && a == 255 ? SDL_BLENDMODE_NONE : blend_);
+        SDL_SetTextureAlphaMod(e.texture, a);
+        if (premultiplied_) SDL_SetTextureColorMod(e.texture, a, a, a);
+        SDL_FRect dst{static_cast<float>(px[0]), static_cast<float>(py[0]), static_cast<float>(px[2] - px[0]),
+                      static_cast<float>(py[2] - py[0])};
+        if (std::abs(m.a / e.scale - 1) < 1e-3 && std::abs(m.d / e.scale - 1) < 1e-3) {
+            // Drawn at its own density: whole pixels, no resampling.
+            dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(e.width), static_cast<float>(e.height)};
+        }
+        SDL_RenderCopyF(sdl_, e.texture, nullptr, &dst);
+        return;
+    }
+    if (software_ && composeTurned(e, m, a)) return;
+    SDL_SetTextureBlendMode(e.texture, blend_);
+    SDL_SetTextureAlphaMod(e.texture, 255);
+    SDL_SetTextureColorMod(e.texture, 255, 255, 255);
+    SDL_Color c = premultiplied_ ? SDL_Color{a, a, a, a} : SDL_Color{255, 255, 255, a};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{static_cast<float>(px[i]), static_cast<float>(py[i])}, c, {us[i], vs[i]}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl_, e.texture, v, 4, idx, 6);
+}
+
+void Renderer::drawCaret(const RasterEntry& e, const Matrix& m, uint32_t color, double alpha) {
+    if (e.caretHeight <= 0) return;
+    double w = std::max(1.5, 1.0 / m.scaleFactor());
+    double xs[4] = {e.caretX, e.caretX + w, e.caretX + w, e.caretX};
+    double ys[4] = {e.caretY, e.caretY, e.caretY + e.caretHeight, e.caretY + e.caretHeight};
+    SDL_Color c = rgba(color, alpha);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        double ox, oy;
+        m.apply(xs[i], ys[i], ox, oy);
+        v[i] = {{static_cast<float>(ox), static_cast<float>(oy)}, c, {0, 0}};
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(sdl_, nullptr, v, 4, idx, 6);
+}
+
+}  // namespace zx

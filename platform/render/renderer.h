@@ -1,0 +1,81 @@
+// The retained renderer: each display object's own art and each text field
+// is drawn once into an image kept in the object's renderCache, at the pixel
+// density it is shown at, and drawn again only when its content or that
+// density changes. Every frame composites the kept images with their full
+// transform and their alpha through an SDL_Renderer (the GPU where there is
+// one, SDL's software renderer where there is none).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/render/fonts.h"
+#include "platform/render/raster.h"
+
+namespace zx {
+
+struct RasterEntry;
+
+// Where the stage lands in the output: stage point p shows at p * scale + offset.
+struct Viewport {
+    double scale = 1;
+    double offsetX = 0, offsetY = 0;
+    // The stage scaled to fit an output of w x h pixels, aspect kept, centred.
+    static Viewport fit(double stageW, double stageH, int outW, int outH);
+    void toStage(double px, double py, double& sx, double& sy) const;
+};
+
+class Renderer {
+public:
+    // Draws through `sdl`, which must outlive the renderer.
+    Renderer(SDL_Renderer* sdl, std::shared_ptr<const FontBook> fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the output to the letterbox colour and draws the stage into it.
+    void draw(const Stage& stage, const Viewport& vp);
+
+    // How many images were drawn by Cairo or Pango since the start.
+    uint64_t rasterizations() const { return rasterizations_; }
+    // How many kept images (textures) exist now.
+    size_t textures() const;
+    // Whether images are composited with premultiplied alpha (GPU renderers)
+    // rather than straight alpha (the software renderer).
+    bool premultiplied() const { return premultiplied_; }
+    // Problems met while drawing (a texture that could not be made), each once.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+    uint32_t letterboxColor = 0x1E1B2E;
+
+    struct Pool;
+
+private:
+    void drawObject(const DisplayObject& obj, const Matrix& parent, double alpha, const Stage& stage);
+    RasterEntry* entryFor(const DisplayObject& obj, double scale);
+    void composite(RasterEntry& e, const Matrix& m, double alpha);
+    bool composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha);
+    // Puts a raster into a texture, made anew when its size changed.
+    // A roomy texture may be larger than the raster and is kept while it fits.
+    bool upload(SDL_Texture*& texture, int& width, int& height, Raster& r, bool roomy);
+    void drawCaret(const RasterEntry& e, const Matrix& m, uint32_t color, double alpha);
+    void problem(const std::string& p);
+
+    SDL_Renderer* sdl_;
+    std::shared_ptr<const FontBook> fonts_;
+    std::shared_ptr<Pool> pool_;
+    bool premultiplied_ = false;
+    bool software_ = false;
+    SDL_BlendMode blend_ = SDL_BLENDMODE_BLEND;
+    uint64_t rasterizations_ = 0;
+    Raster turnScratch_;
+    int outW_ = 0, outH_ = 0;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace zx

@@ -1,0 +1,393 @@
+// The program and the driver: their command lines and settings in process,
+// and both run as a player or a script would run them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "app/setup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = ::testing::TempDir() + "zx-app-XXXXXX";
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+        path = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        fs::path p = path / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p.string();
+    }
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+using Env = std::map<std::string, std::optional<std::string>>;  // nullopt: unset
+
+// A program started with its standard streams in files.
+class Child {
+public:
+    Child(const std::string& bin, const std::vector<std::string>& args, const std::string& input = "",
+          const Env& env = {}) {
+        std::string in = dir_.write("stdin", input);
+        pid_ = fork();
+        if (pid_ == 0) {
+            int fi = open(in.c_str(), O_RDONLY);
+            int fo = open((dir_.path / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int fe = open((dir_.path / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fi, 0);
+            dup2(fo, 1);
+            dup2(fe, 2);
+            for (const auto& [k, v] : env) {
+                if (v)
+                    setenv(k.c_str(), v->c_str(), 1);
+                else
+                    unsetenv(k.c_str());
+            }
+            std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0 && !done_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    void signal(int sig) { kill(pid_, sig); }
+    // The exit code, or -1 when it did not end in time (it is then killed).
+    int wait(int seconds = 60) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                done_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string out() const { return slurp(dir_.path / "stdout"); }
+    std::string err() const { return slurp(dir_.path / "stderr"); }
+
+private:
+    TempDir dir_;
+    pid_t pid_ = -1;
+    bool done_ = false;
+};
+
+struct Outcome {
+    int code;
+    std::string out, err;
+};
+
+Outcome run(const std::string& bin, const std::vector<std::string>& args, const std::string& input = "",
+            const Env& env = {}) {
+    Child c(bin, args, input, env);
+    int code = c.wait();
+    return {code, c.out(), c.err()};
+}
+
+// The environment of a machine with no display at all: SDL finds no display
+// server and is left with drivers that show nothing.
+const Env kNoDisplay = {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+
+int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
+
+// Width and height from a PNG file's header, or {0, 0} when it is not one.
+std::pair<int, int> pngSize(const fs::path& p) {
+    std::string d = slurp(p);
+    if (d.size() < 24 || d.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be = [&](size_t at) {
+        return (static_cast<unsigned char>(d[at]) << 24) | (static_cast<unsigned char>(d[at + 1]) << 16) |
+               (static_cast<unsigned char>(d[at + 2]) << 8) | static_cast<unsigned char>(d[at + 3]);
+    };
+    return {be(16), be(20)};
+}
+
+// ------------------------------------------------------------- in process
+
+TEST(Setup, ReadsOptions) {
+    auto parse = [](std::vector<std::string> args, bool driver) {
+        args.insert(args.begin(), "prog");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return app::parseOptions(static_cast<int>(argv.size()), argv.data(), driver);
+    };
+    app::Options o = parse({"--data-dir", "d", "--settings", "s.json", "--content", "c"}, false);
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.settingsFile, "s.json");
+    EXPECT_EQ(o.contentDir, "c");
+    EXPECT_TRUE(parse({"--help"}, false).help);
+    app::Options d = parse({"--strict", "script.txt"}, true);
+    EXPECT_TRUE(d.strict);
+    EXPECT_EQ(d.script, "script.txt");
+
+    struct Bad {
+        std::vector<std::string> args;
+        bool driver;
+        const char* reason;
+    } bad[] = {
+        {{"--data-dir"}, false, "needs a value"},
+        {{"--settings", ""}, false, "needs a value"},
+        {{"--frobnicate"}, false, "unknown option --frobnicate"},
+        {{"script.txt"}, false, "unknown option script.txt"},
+        {{"--strict"}, false, "unknown option --strict"},
+        {{"a.txt", "b.txt"}, true, "unknown option b.txt"},
+    };
+    for (const auto& b : bad) {
+        try {
+            parse(b.args, b.driver);
+            ADD_FAILURE() << b.reason << ": accepted";
+        } catch (const app::SetupError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Setup, SettingsFilesAreObjectsOfStrings) {
+    TempDir t;
+    auto good = app::readSettingsFile(t.write("good.json", "{\n // a comment\n \"socialPage\": \"https://x\"}"));
+    EXPECT_EQ(good.at("socialPage"), "https://x");
+
+    struct Bad {
+        const char* text;
+        const char* reason;
+    } bad[] = {
+        {"{not json", "is not valid JSON"},
+        {"[\"a\"]", "must hold one JSON object"},
+        {"{\"masterPin\": 1234}", "the value of \"masterPin\" must be a string"},
+        {"", "is not valid JSON"},
+    };
+    for (const auto& b : bad) {
+        std::string path = t.write("bad.json", b.text);
+        try {
+            app::readSettingsFile(path);
+            ADD_FAILURE() << b.text << ": accepted";
+        } catch (const app::SetupError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find(b.reason), std::string::npos) << what;
+            EXPECT_NE(what.find(path), std::string::npos) << what;
+        }
+    }
+    EXPECT_THROW(app::readSettingsFile((t.path / "missing.json").string()), app::SetupError);
+}
+
+TEST(Setup, LaterSettingsFilesWinAndAMissingUserFileIsSkipped) {
+    TempDir t;
+    t.write("content/settings.json", R"({"a": "content", "b": "content"})");
+    std::string user = t.write("user.json", R"({"b": "user", "c": "user"})");
+    std::string cli = t.write("cli.json", R"({"c": "cli"})");
+    auto lib = std::make_shared<zx::Library>();
+    auto rt = app::makeRuntime(lib, (t.path / "content").string(), (t.path / "data/deep").string(),
+                               {(t.path / "absent.json").string(), user}, cli);
+    EXPECT_EQ(rt->setting("a"), "content");
+    EXPECT_EQ(rt->setting("b"), "user");
+    EXPECT_EQ(rt->setting("c"), "cli");
+    EXPECT_TRUE(fs::is_directory(t.path / "data/deep"));  // made when missing
+    rt.reset();
+
+    std::string file = t.write("plainfile", "x");
+    EXPECT_THROW(app::makeRuntime(lib, (t.path / "content").string(), file, {}, ""), app::SetupError);
+}
+
+TEST(Setup, DataAndConfigFollowXdg) {
+    std::optional<std::string> oldHome, oldData, oldConfig;
+    if (const char* v = getenv("HOME")) oldHome = v;
+    if (const char* v = getenv("XDG_DATA_HOME")) oldData = v;
+    if (const char* v = getenv("XDG_CONFIG_HOME")) oldConfig = v;
+
+    setenv("HOME", "/home/kid", 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(app::defaultDataDir(), "/home/kid/.local/share/zumbrix");
+    EXPECT_EQ(app::userSettingsFile(), "/home/kid/.config/zumbrix/settings.json");
+    setenv("XDG_DATA_HOME", "/xdg/data", 1);
+    setenv("XDG_CONFIG_HOME", "/xdg/config", 1);
+    EXPECT_EQ(app::defaultDataDir(), "/xdg/data/zumbrix");
+    EXPECT_EQ(app::userSettingsFile(), "/xdg/config/zumbrix/settings.json");
+    // Relative locations are not valid XDG directories and are ignored.
+    setenv("XDG_DATA_HOME", "rel/data", 1);
+    EXPECT_EQ(app::defaultDataDir(), "/home/kid/.local/share/zumbrix");
+
+    auto restore = [](const char* k, const std::optional<std::string>& v) {
+        if (v)
+            setenv(k, v->c_str(), 1);
+        else
+            unsetenv(k);
+    };
+    restore("HOME", oldHome);
+    restore("XDG_DATA_HOME", oldData);
+    restore("XDG_CONFIG_HOME", oldConfig);
+}
+
+// ------------------------------------------------------------ the program
+
+TEST(Program, HelpListsTheOptions) {
+    Outcome r = run(ZUMBRIX_BIN, {"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* opt : {"--data-dir DIR", "--settings FILE", "--content DIR", "--help"})
+        EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, ABadSettingsFileFailsWithOneClearLine) {
+    TempDir t;
+    std::string path = t.write("settings.json", "{\"socialPage\": ");
+    Outcome r = run(ZUMBRIX_BIN, {"--settings", path, "--data-dir", (t.path / "data").string()}, "", kNoDisplay);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind("zumbrix: settings file " + path + " is not valid JSON", 0), 0u) << r.err;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+
+    Outcome missing = run(ZUMBRIX_BIN, {"--settings", (t.path / "none.json").string()}, "", kNoDisplay);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("cannot read settings file"), std::string::npos) << missing.err;
+
+    Outcome unknown = run(ZUMBRIX_BIN, {"--fullscreen"});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("unknown option --fullscreen"), std::string::npos) << unknown.err;
+}
+
+TEST(Program, WithoutADisplayFailsWithOneClearLine) {
+    TempDir t;
+    Env forcedX11 = kNoDisplay;
+    forcedX11["SDL_VIDEODRIVER"] = "x11";
+    for (const Env& env : {kNoDisplay, forcedX11}) {
+        Outcome r = run(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "", env);
+        EXPECT_EQ(r.code, 1);
+        size_t at = r.err.find("zumbrix: cannot open a window: no display available");
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n', at), r.err.size() - 1) << r.err;  // one line, the last
+    }
+}
+
+TEST(Program, SignalsEndItCleanlyWithTheStoresWritten) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir t;
+        Child c(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "",
+                {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        // The first frame writes the first-run defaults of the main store.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!fs::exists(t.path / "zumbrix.json") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(fs::exists(t.path / "zumbrix.json")) << c.err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames of play
+        c.signal(sig);
+        EXPECT_EQ(c.wait(30), 0) << "signal " << sig << ": " << c.err();
+        EXPECT_EQ(c.err().find("Error"), std::string::npos) << c.err();
+        EXPECT_TRUE(nlohmann::json::parse(slurp(t.path / "zumbrix.json")).is_object());
+    }
+}
+
+// ------------------------------------------------------------- the driver
+
+TEST(Driver, ReachesHomePrintsTheTreeAndWritesPngs) {
+    TempDir t;
+    std::string script = "# to the home screen\n"
+                         "until home\n"
+                         "label\n"
+                         "tree\n"
+                         "png " + (t.path / "home.png").string() + "\n"
+                         "png " + (t.path / "half.png").string() + " 0.5\n"
+                         "sounds\n"
+                         "errors\n";
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", (t.path / "data").string()}, script);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("home\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("[MainTimeline] frame 3/"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"home\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no errors"), std::string::npos) << r.out;
+    EXPECT_EQ(pngSize(t.path / "home.png"), (std::pair<int, int>(480, 800)));
+    EXPECT_EQ(pngSize(t.path / "half.png"), (std::pair<int, int>(240, 400)));
+    EXPECT_TRUE(fs::exists(t.path / "data/zumbrix.json"));
+}
+
+TEST(Driver, ReadsAScriptFileAndPrintsAStore) {
+    TempDir t;
+    std::string script = t.write("script.txt", "until home\nstore zumbrix\n");
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {script});
+    EXPECT_EQ(r.code, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(j.is_object());
+    EXPECT_FALSE(j.empty());
+
+    Outcome missing = run(ZUMBRIX_DRIVER_BIN, {(t.path / "none.txt").string()});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("cannot read script"), std::string::npos);
+}
+
+TEST(Driver, AFailingCommandIsReportedAndTheRunGoesOnUnlessStrict) {
+    const std::string script = "label\nbogus 1\nlabel\n";
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {}, script);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("error: line 2: unknown command 'bogus'"), std::string::npos) << r.err;
+    EXPECT_EQ(lines(r.out), 2) << r.out;
+
+    Outcome strict = run(ZUMBRIX_DRIVER_BIN, {"--strict"}, script);
+    EXPECT_EQ(strict.code, 1);
+    EXPECT_EQ(lines(strict.out), 1) << strict.out;
+}
+
+TEST(Driver, CommandErrorsSayWhatIsWrong) {
+    struct Case {
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"press no.such.clip", "no object at no.such.clip"},
+        {"until over 5", "not on over after 5 frames"},
+        {"until nowhere", "has no label nowhere"},
+        {"frames 1\ntext intro", "intro is not a text field"},
+        {"frames many", "must be a whole number"},
+        {"advance -5", "between 0 and"},
+        {"draws 0.5 1.5", "[0, 1)"},
+        {"down 10", "2 arguments expected"},
+        {"store ../../etc", "bad store name"},
+        {"png /nonexistent-dir/x.png", "cannot write"},
+        {"png x.png 0", "scale must be"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run(ZUMBRIX_DRIVER_BIN, {}, c.script);
+        EXPECT_EQ(r.code, 1) << c.script;
+        EXPECT_NE(r.err.find("error: line "), std::string::npos) << c.script << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.script << ": " << r.err;
+    }
+}
+
+TEST(Driver, ScriptedDrawsAndPointerCommandsRun) {
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {},
+                    "seed 7\ndraws 0.1 0.9\nuntil home\nmove 240 400\ndown 240 400\nup 240 400\n"
+                    "key 8\ntype hello there\nadvance 1000\nlabel\nerrors\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("no errors"), std::string::npos) << r.out;
+}
+
+}  // namespace
