@@ -80,6 +80,10 @@ public:
     void loadJson(const nlohmann::json& j, const std::string& origin);
 
     void registerClass(const std::string& name, Factory f) { classes_[name] = std::move(f); }
+    template <class T>
+    void registerClass(const std::string& name) {
+        registerClass(name, [] { return std::make_shared<T>(); });
+    }
     bool hasClass(const std::string& name) const { return classes_.count(name) > 0; }
 
     bool hasSymbol(const std::string& name) const { return symbols_.count(name) > 0; }

@@ -1,5 +1,3 @@
-#include <memory>
-
 #include "platform/library.h"
 #include "shell/intro.h"
 #include "shell/links_and_decor.h"
@@ -12,29 +10,24 @@
 
 namespace shell {
 
-template <class T>
-static void bind(zx::Library& lib, const char* name) {
-    lib.registerClass(name, [] { return std::make_shared<T>(); });
-}
-
 void registerClasses(zx::Library& lib) {
-    bind<MainTimeline>(lib, "MainTimeline");
-    bind<Symbol152_1>(lib, "Symbol152_1");
-    bind<Kopiebc_extra2_208>(lib, "Kopiebc_extra2_208");
-    bind<Symbol134_91>(lib, "Symbol134_91");
-    bind<mcMenu_92>(lib, "mcMenu_92");
-    bind<screens_152>(lib, "screens_152");
-    bind<sc_Symbol1_159>(lib, "sc_Symbol1_159");
-    bind<progress_201>(lib, "progress_201");
-    bind<KopieSymbol1432_29>(lib, "KopieSymbol1432_29");
-    bind<Symbol118_141>(lib, "Symbol118_141");
-    bind<KopiebtnSubmitcopy___loading3_452>(lib, "KopiebtnSubmitcopy___loading3_452");
-    bind<Symbol4_68>(lib, "Symbol4_68");
-    bind<PrivacyNote>(lib, "PrivacyNote");
-    bind<ResultsTitle>(lib, "ResultsTitle");
-    bind<OfferYesButton>(lib, "OfferYesButton");
-    bind<NewBestBadge>(lib, "NewBestBadge");
-    bind<GamePlaceholder>(lib, "GamePlaceholder");
+    lib.registerClass<MainTimeline>("MainTimeline");
+    lib.registerClass<Symbol152_1>("Symbol152_1");
+    lib.registerClass<Kopiebc_extra2_208>("Kopiebc_extra2_208");
+    lib.registerClass<Symbol134_91>("Symbol134_91");
+    lib.registerClass<mcMenu_92>("mcMenu_92");
+    lib.registerClass<screens_152>("screens_152");
+    lib.registerClass<sc_Symbol1_159>("sc_Symbol1_159");
+    lib.registerClass<progress_201>("progress_201");
+    lib.registerClass<KopieSymbol1432_29>("KopieSymbol1432_29");
+    lib.registerClass<Symbol118_141>("Symbol118_141");
+    lib.registerClass<KopiebtnSubmitcopy___loading3_452>("KopiebtnSubmitcopy___loading3_452");
+    lib.registerClass<Symbol4_68>("Symbol4_68");
+    lib.registerClass<PrivacyNote>("PrivacyNote");
+    lib.registerClass<ResultsTitle>("ResultsTitle");
+    lib.registerClass<OfferYesButton>("OfferYesButton");
+    lib.registerClass<NewBestBadge>("NewBestBadge");
+    lib.registerClass<GamePlaceholder>("GamePlaceholder");
 }
 
 }  // namespace shell
