@@ -165,36 +165,29 @@ void MainTimeline::startHomework(const Value& game, const Value& target, const V
     gotoAndStop(frameOfGame(gameMode));
 }
 
-void MainTimeline::frame6() {
+// Most game frames only hold still, name their id and wire the sound switch.
+void MainTimeline::plainGameFrame(double id) {
     stop();
-    gameMode = 1;
+    gameMode = id;
     setMute(mc("btnMute"));
 }
-void MainTimeline::frame7() {
+
+// MATH TEST and its variant keep their round and lives on the shell.
+void MainTimeline::mathTestFrame(double id) {
     stop();
-    gameMode = 2;
+    gameMode = id;
+    round = Value(1);
+    lives = Value(3);
+    score = 0;
     setMute(mc("btnMute"));
 }
-void MainTimeline::frame8() {
-    stop();
-    gameMode = 3;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame9() {
-    stop();
-    gameMode = 4;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame10() {
-    stop();
-    gameMode = 5;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame11() {
-    stop();
-    gameMode = 6;
-    setMute(mc("btnMute"));
-}
+
+void MainTimeline::frame6() { plainGameFrame(1); }
+void MainTimeline::frame7() { plainGameFrame(2); }
+void MainTimeline::frame8() { plainGameFrame(3); }
+void MainTimeline::frame9() { plainGameFrame(4); }
+void MainTimeline::frame10() { plainGameFrame(5); }
+void MainTimeline::frame11() { plainGameFrame(6); }
 void MainTimeline::frame12() {
     stop();
     if (gameMode != 7 && gameMode != 8) gameMode = 9;
@@ -203,14 +196,7 @@ void MainTimeline::frame12() {
 // Ids 8 and 9 play on "g7", so these two frames are never entered.
 void MainTimeline::frame13() { stop(); }
 void MainTimeline::frame14() { stop(); }
-void MainTimeline::frame15() {
-    stop();
-    gameMode = 10;
-    round = Value(1);
-    lives = Value(3);
-    score = 0;
-    setMute(mc("btnMute"));
-}
+void MainTimeline::frame15() { mathTestFrame(10); }
 void MainTimeline::frame16() {
     lang = Value("en");
     score = 0;
@@ -238,49 +224,14 @@ void MainTimeline::frame19() {
     setMute(mc("btnMute"));
     stop();
 }
-void MainTimeline::frame20() {
-    stop();
-    gameMode = 15;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame21() {
-    stop();
-    gameMode = 16;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame22() {
-    stop();
-    gameMode = 17;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame23() {
-    stop();
-    gameMode = 18;
-    round = Value(1);
-    lives = Value(3);
-    score = 0;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame24() {
-    stop();
-    gameMode = 19;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame25() {
-    stop();
-    gameMode = 20;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame26() {
-    stop();
-    gameMode = 21;
-    setMute(mc("btnMute"));
-}
-void MainTimeline::frame27() {
-    stop();
-    gameMode = 22;
-    setMute(mc("btnMute"));
-}
+void MainTimeline::frame20() { plainGameFrame(15); }
+void MainTimeline::frame21() { plainGameFrame(16); }
+void MainTimeline::frame22() { plainGameFrame(17); }
+void MainTimeline::frame23() { mathTestFrame(18); }
+void MainTimeline::frame24() { plainGameFrame(19); }
+void MainTimeline::frame25() { plainGameFrame(20); }
+void MainTimeline::frame26() { plainGameFrame(21); }
+void MainTimeline::frame27() { plainGameFrame(22); }
 
 // ------------------------------------------------------------------ sound
 

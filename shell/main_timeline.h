@@ -92,6 +92,9 @@ public:
     void frame26();
     void frame27();
 
+    void plainGameFrame(double id);
+    void mathTestFrame(double id);
+
     // ---- sound effects and the switch
     void playSound(const zx::Sound& sound, double volume, double loops = 0, double start = 0);
     void mute(Event& e);
