@@ -110,18 +110,31 @@ nlohmann::json toJson(const Value& v);
 Value fromJson(const nlohmann::json& j);
 
 // Sorting with a comparator that may answer at random (the games shuffle by
-// sorting with a comparator that ignores its arguments). The algorithm is a
-// plain insertion sort, so the sequence of comparisons, and with it the use
-// of random draws, is fixed for a given length.
+// sorting with a comparator that ignores its arguments). A top-down merge
+// sort: with a random comparator it mixes well (an insertion sort barely moves
+// the first items), and for given answers the comparisons, and with them the
+// random draws, come in one fixed order. Equal answers (<= 0) keep the left
+// element first, so the sort is stable.
+namespace detail {
+template <class T, class Cmp>
+void mergeSortRange(std::vector<T>& v, std::vector<T>& tmp, size_t lo, size_t hi, Cmp& cmp) {
+    if (hi - lo < 2) return;
+    const size_t mid = lo + (hi - lo) / 2;
+    mergeSortRange(v, tmp, lo, mid, cmp);
+    mergeSortRange(v, tmp, mid, hi, cmp);
+    size_t i = lo, j = mid, k = lo;
+    while (i < mid && j < hi) tmp[k++] = cmp(v[i], v[j]) <= 0 ? v[i++] : v[j++];
+    while (i < mid) tmp[k++] = v[i++];
+    while (j < hi) tmp[k++] = v[j++];
+    for (size_t n = lo; n < hi; ++n) v[n] = tmp[n];
+}
+}  // namespace detail
+
 template <class T, class Cmp>
 void sortWith(std::vector<T>& v, Cmp cmp) {
-    for (size_t i = 1; i < v.size(); ++i) {
-        size_t j = i;
-        while (j > 0 && cmp(v[j - 1], v[j]) > 0) {
-            std::swap(v[j - 1], v[j]);
-            --j;
-        }
-    }
+    if (v.size() < 2) return;
+    std::vector<T> tmp(v);
+    detail::mergeSortRange(v, tmp, 0, v.size(), cmp);
 }
 
 }  // namespace zx

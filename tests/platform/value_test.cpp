@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "platform/value.h"
@@ -66,4 +68,36 @@ TEST(Value, SortWithFixedComparisonOrder) {
     });
     EXPECT_EQ(v, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(calls, 3);
+}
+
+// A random comparator must mix: the first of 16 items should land anywhere,
+// not mostly near the front.
+TEST(Value, SortWithRandomComparatorMixes) {
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> uni(0, 1);
+    int frontQuarter = 0;
+    const int runs = 4000;
+    for (int r = 0; r < runs; ++r) {
+        std::vector<int> v(16);
+        for (int i = 0; i < 16; ++i) v[i] = i;
+        sortWith(v, [&](int, int) { return uni(gen) < 0.5 ? -1 : 1; });
+        for (int i = 0; i < 4; ++i)
+            if (v[i] == 0) ++frontQuarter;
+    }
+    // A fair shuffle puts it there a quarter of the time.
+    EXPECT_GT(frontQuarter, runs * 0.18);
+    EXPECT_LT(frontQuarter, runs * 0.32);
+}
+
+// The comparisons come in merge order: left half, right half, then the merge.
+TEST(Value, SortWithMergeOrder) {
+    std::vector<int> v{4, 3, 2, 1};
+    std::vector<std::pair<int, int>> seen;
+    sortWith(v, [&](int a, int b) {
+        seen.emplace_back(a, b);
+        return a < b ? -1 : 1;
+    });
+    EXPECT_EQ(v, (std::vector<int>{1, 2, 3, 4}));
+    std::vector<std::pair<int, int>> want{{4, 3}, {2, 1}, {3, 1}, {3, 2}};
+    EXPECT_EQ(seen, want);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "games/common/draws.h"
 #include "platform/runtime.h"
 #include "platform/tweener.h"
 #include "platform/value.h"
@@ -39,15 +40,13 @@ void FormulaQuizEngine::sound(const zx::Sound& s) const {
     if (auto* m = main()) m->playSound(s, 1, 0);
 }
 
-double FormulaQuizEngine::draw() const { return zx::Runtime::current().randomNumber(); }
+double FormulaQuizEngine::draw() const { return games::draw(); }
 
-double FormulaQuizEngine::randomSort(double, double) { return draw() < 0.5 ? -1 : 1; }
+double FormulaQuizEngine::randomSort(double, double) { return games::randomSort(); }
 
-void FormulaQuizEngine::shuffle(std::vector<double>& v) {
-    zx::sortWith(v, [this](double a, double b) { return randomSort(a, b); });
-}
+void FormulaQuizEngine::shuffle(std::vector<double>& v) { games::shuffle(v); }
 
-void FormulaQuizEngine::showText(zx::TextField* f, double v) const { f->setText(zx::numberToString(v)); }
+void FormulaQuizEngine::showText(zx::TextField* f, double v) const { games::showText(f, v); }
 
 std::string FormulaQuizEngine::formula() const {
     return zx::numberToString(n1) + " " + operator_ + " " + zx::numberToString(n2);

@@ -34,10 +34,10 @@ TEST(FindResult, FormulaCardsAndPlacesFromTheDraws) {
     const DealCase cases[] = {
         // operator, n1, n2, card 2 above, card 3 below, shuffle of the places
         {"difference", "g2", {0.6, 0.9, 0.3, 0.2, 0.7, 0.1, 0.1}, "6 - 2 =", {"4", "5", "2"}, {kTop, kMiddle, kBottom}},
-        {"sum, first two swap", "g2", {0.1, 0.2, 0.7, 0.9, 0.1, 0.9, 0.1}, "5 + 2 =", {"7", "9", "6"},
+        {"sum, first two swap", "g2", {0.1, 0.2, 0.7, 0.9, 0.1, 0.1, 0.9, 0.1}, "5 + 2 =", {"7", "9", "6"},
          {kMiddle, kTop, kBottom}},
         // A draw of exactly 0 puts the right value on a wrong card.
-        {"zero draws", "g2", {0.1, 0.5, 0.5, 0.0, 0.0, 0.1, 0.9, 0.9}, "3 + 3 =", {"6", "6", "6"},
+        {"zero draws", "g2", {0.1, 0.5, 0.5, 0.0, 0.0, 0.9, 0.9, 0.1}, "3 + 3 =", {"6", "6", "6"},
          {kBottom, kTop, kMiddle}},
         {"product, reversed", "g16", {0.2, 0.5, 0.9, 0.9, 0.4, 0.9, 0.9, 0.9}, "2 * 3 =", {"6", "8", "5"},
          {kBottom, kMiddle, kTop}},
@@ -114,7 +114,7 @@ TEST(FindResult, APressDuringTheSlideInIsJudgedOnTheNewQuestion) {
     r.w.advance(kSlideMs);
     ASSERT_TRUE(r.press("mc1"));
     // The next question puts mc2 where mc1 stood.
-    r.w.draws({0.1, 0.2, 0.7, 0.9, 0.1, 0.9, 0.1});
+    r.w.draws({0.1, 0.2, 0.7, 0.9, 0.1, 0.1, 0.9, 0.1});
     r.w.advance(kSlideMs + 50);
     ASSERT_EQ(places(r), (std::vector<double>{kMiddle, kTop, kBottom}));
     ASSERT_TRUE(zx::Tweener::isTweening(r.w.at("game.tf_vzorec")));

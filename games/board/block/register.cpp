@@ -1,0 +1,8 @@
+#include "games/board/register.h"
+#include "platform/library.h"
+
+namespace board {
+
+void registerBlockBoardClasses(zx::Library&) {}
+
+}  // namespace board

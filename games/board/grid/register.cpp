@@ -1,0 +1,8 @@
+#include "games/board/register.h"
+#include "platform/library.h"
+
+namespace board {
+
+void registerGridClasses(zx::Library&) {}
+
+}  // namespace board
