@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/classes.h"
+#include "homework/records.h"
 
 namespace app {
 
@@ -118,6 +120,7 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     auto rt = std::make_unique<zx::Runtime>(std::move(lib), dataDir);
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
+    homework::reportPinSettings(*rt, std::cerr);
     return rt;
 }
 
