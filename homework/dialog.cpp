@@ -105,6 +105,7 @@ void homewor_Symbol9_43::remove(zx::Event& e) {
 void homewor_Symbol9_43::wrong() {
     if (auto* hint = findMc("info2")) hint->visible = false;
     if (auto* note = findMc("info3")) note->visible = true;
+    focusPin();  // the typed text stays for correction
 }
 
 void homewor_Symbol9_43::close(zx::Event&) {

@@ -151,16 +151,13 @@ bool pinAccepted(const std::string& typed, const std::string& field, const std::
 }
 
 std::optional<std::string> randomPin() {
-    // Uniform digits: bytes of 250 and above are drawn again (rarely).
+    // Letters that no PIN field takes from the keyboard: a PIN that nobody
+    // can type, not even by trying every combination of digits.
+    unsigned char bytes[4];
+    auto& fill = sources().secureBytes;
+    if (!fill || !fill(bytes, sizeof bytes)) return std::nullopt;
     std::string pin;
-    for (int tries = 0; tries < 16 && pin.size() < 4; ++tries) {
-        unsigned char bytes[8];
-        auto& fill = sources().secureBytes;
-        if (!fill || !fill(bytes, sizeof bytes)) return std::nullopt;
-        for (unsigned char b : bytes)
-            if (b < 250 && pin.size() < 4) pin += static_cast<char>('0' + b % 10);
-    }
-    if (pin.size() < 4) return std::nullopt;
+    for (unsigned char b : bytes) pin += static_cast<char>('a' + (b & 15));
     return pin;
 }
 

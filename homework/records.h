@@ -46,7 +46,8 @@ std::optional<std::string> makePinField(const std::string& pin);
 // Whether a typed PIN removes a homework with this PIN field: the master PIN
 // (when set) always does, then the digest, then a plain four-character PIN.
 bool pinAccepted(const std::string& typed, const std::string& field, const std::string& masterPin);
-// A PIN of four characters drawn from the secure source (nothing on failure).
+// A PIN of four letters drawn from the secure source, which nobody can type
+// into a PIN field (nothing on failure).
 std::optional<std::string> randomPin();
 
 // The PIN settings of the installation: exactly four ASCII digits, else
