@@ -219,11 +219,13 @@ void homewor_mcHomework_31::setInfo() {
         // A record the code cannot play (no such game, no target above 0, no
         // id to record it by) keeps its GO button inert.
         const bool playable = game != 0 && std::isfinite(goal) && goal > 0 && std::isfinite(id.toNumber());
+        zx::MovieClip* go = row->mc("btnGo");
         if (finished && finished->containsNumber(id.toNumber())) {
             bc->gotoAndStop(2);
         } else if (playable) {
-            wire(row->mc("btnGo"), this, &homewor_mcHomework_31::startHomework);
+            wire(go, this, &homewor_mcHomework_31::startHomework);
         }
+        if (!go->hasEventListener(MouseEvent::MOUSE_DOWN)) go->alpha = 0.45;  // GO that starts nothing looks it
         wire(row->mc("btnRemove"), this, &homewor_mcHomework_31::removeHomework);
         row->prop("id") = id;
         row->prop("gameMode") = Value(game);
