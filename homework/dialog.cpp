@@ -121,9 +121,6 @@ void homewor_Symbol9_43::close(zx::Event&) {
     visible = false;
 }
 
-RestingClip::RestingClip() { addFrameScript(0, &RestingClip::frame1); }
-void RestingClip::frame1() { stop(); }
-
 homewor_Symbol12_48::homewor_Symbol12_48() {
     addFrameScript(0, &homewor_Symbol12_48::frame1);
     addFrameScript(19, &homewor_Symbol12_48::frame20);

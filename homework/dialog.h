@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/display.h"
+#include "shell/links_and_decor.h"
 
 namespace homework {
 
@@ -33,24 +34,19 @@ private:
     void wireClose(const char* name);
 };
 
-// Clips that rest on their first frame until code moves them.
-class RestingClip : public zx::MovieClip {
-public:
-    RestingClip();
-    void frame1();
-};
-
-class homewor_Symbol5_50 : public RestingClip {};
-class homewor_KopieSymbol5_51 : public RestingClip {};
-class homewor_KopieSymbol52_52 : public RestingClip {};
-class homewor_KopieSymbol522_53 : public RestingClip {};
-class homewor_KopieSymbol5222_54 : public RestingClip {};
-class homewor_KopieSymbol52222_56 : public RestingClip {};
-class homewor_KopieSymbol522222_55 : public RestingClip {};
-class homewor_KopieSymbol522223_57 : public RestingClip {};
-class homewor_KopieSymbol5222232_58 : public RestingClip {};
-class homewor_KopieSymbol52222322_60 : public RestingClip {};
-class homewor_Symbol11_47 : public RestingClip {};
+// Clips that rest on their first frame until code moves them: the game
+// buttons and the time tabs.
+class homewor_Symbol5_50 : public shell::StillClip {};
+class homewor_KopieSymbol5_51 : public shell::StillClip {};
+class homewor_KopieSymbol52_52 : public shell::StillClip {};
+class homewor_KopieSymbol522_53 : public shell::StillClip {};
+class homewor_KopieSymbol5222_54 : public shell::StillClip {};
+class homewor_KopieSymbol52222_56 : public shell::StillClip {};
+class homewor_KopieSymbol522222_55 : public shell::StillClip {};
+class homewor_KopieSymbol522223_57 : public shell::StillClip {};
+class homewor_KopieSymbol5222232_58 : public shell::StillClip {};
+class homewor_KopieSymbol52222322_60 : public shell::StillClip {};
+class homewor_Symbol11_47 : public shell::StillClip {};
 
 // The highlight of a row: rests on frame 1, plays once from frame 2.
 class homewor_Symbol12_48 : public zx::MovieClip {
