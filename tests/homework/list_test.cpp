@@ -304,16 +304,21 @@ TEST(HomeworkList, TheDialogRemovesOnlyFromItsRemovalFrame) {
     HomeworkWorld h;
     h.welcomeSeen();
     h.open();
-    ASSERT_TRUE(h.press("holder.row0.btnRemove"));
-    h.typePin(kSamplePin);
-    zx::MovieClip* button = h.clip("mcInfo.btnRemove");
+    ASSERT_TRUE(h.press("holder.row0.btnRemove"));  // a removal under way
+    ASSERT_TRUE(h.press("mcInfo.btnExit"));
+    // The dialog now stands on another note: a press from it is no removal,
+    // whatever removal was asked for before.
+    asEvent(h.w, [&] {
+        h.dialog()->visible = true;
+        h.dialog()->gotoAndStop("welcome");
+    });
     zx::Event e(zx::MouseEvent::MOUSE_DOWN, true);
-    e.target = e.currentTarget = button;
-    // The dialog was sent elsewhere meanwhile: the press is no removal.
-    asEvent(h.w, [&] { h.dialog()->gotoAndStop("welcome"); });
+    e.target = e.currentTarget = h.clip("mcInfo.btnClose");
     asEvent(h.w, [&] { h.panel()->removeHomework(e); });
+    EXPECT_EQ(h.dialog()->currentLabel(), "welcome");
     EXPECT_EQ(h.stored()["homeworks"].size(), 64u);
     EXPECT_EQ(h.flushes(), 1);
+    h.noErrors();
 }
 
 TEST(HomeworkList, RemovingTheLastRecordOfAPageStepsBack) {
