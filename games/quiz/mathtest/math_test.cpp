@@ -24,11 +24,12 @@ constexpr int kInfoPlay = 1, kInfoBonus = 2, kInfoNext = 3, kInfoNoLives = 4, kI
 
 std::string num(double v) { return zx::numberToString(v); }
 
-void stopTimer(std::shared_ptr<zx::Timer>& t) {
+// Stopped, not only left without its handler: a stopped game keeps nothing
+// ticking.
+void stopTimer(const std::shared_ptr<zx::Timer>& t) {
     if (!t) return;
     t->stop();
     t->removeAllListeners();
-    t.reset();
 }
 
 }  // namespace
