@@ -358,12 +358,7 @@ TEST(MathTest, TheCueStartsOnlyAMathTest) {
     testing_support::GameWorld w;
     w.startToHome();
     w.rt->dispatchTopLevel([&] { w.main->gotoAndStop("g12"); }, "test");
-    zx::MovieClip* cue = nullptr;
-    w.rt->dispatchTopLevel([&] {
-        auto c = w.rt->library().create("Symbol16copy2_304");
-        cue = c.get();
-        w.main->addChild(c);
-    }, "test");
+    auto* cue = quiz_test::addClip(w, "Symbol16copy2_304");
     w.frames(70);
     EXPECT_EQ(cue->currentFrame(), 61);
     EXPECT_FALSE(cue->isPlaying());
@@ -376,12 +371,7 @@ TEST(MathTest, TheStillClipsRestOnTheirFirstFrame) {
     w.startToHome();
     for (const char* symbol :
          {"Symbol10copy4_291", "Symbol3copy3_295", "Symbol4copy4_294", "Symbol5copy6_301", "Symbol16copy3_306"}) {
-        zx::MovieClip* clip = nullptr;
-        w.rt->dispatchTopLevel([&] {
-            auto c = w.rt->library().create(symbol);
-            clip = c.get();
-            w.main->addChild(c);
-        }, "test");
+        auto* clip = quiz_test::addClip(w, symbol);
         w.frames(5);
         EXPECT_EQ(clip->currentFrame(), 1) << symbol;
     }

@@ -37,6 +37,19 @@ inline Formula parseFormula(const std::string& text) {
     return f;
 }
 
+// A new instance of a symbol, added to the main timeline.
+inline zx::MovieClip* addClip(testing_support::GameWorld& w, const std::string& symbol) {
+    zx::MovieClip* clip = nullptr;
+    w.rt->dispatchTopLevel(
+        [&] {
+            auto c = w.rt->library().create(symbol);
+            clip = c.get();
+            w.main->addChild(c);
+        },
+        "test");
+    return clip;
+}
+
 // Frames from entering the game frame (the cue on its frame 2) to the cue's
 // frame 76, where the game starts.
 inline constexpr int kCountInFrames = 74;

@@ -4,7 +4,7 @@
 // a homework started from the homework list that ends at its target.
 #include <gtest/gtest.h>
 
-#include "tests/support/game_world.h"
+#include "tests/games/quiz/quiz_round.h"
 
 using testing_support::GameWorld;
 
@@ -59,18 +59,24 @@ void scoreOnce(GameWorld& w, const Road& road) {
 
 std::string exitOf(const Road& road) { return isMathTest(road) ? "g12.btnExit" : "game.btnExit"; }
 
-class TilesAndTests : public ::testing::TestWithParam<Road> {};
-
-TEST_P(TilesAndTests, ARoundEndsOnTheResultsScreenWithItsScoreKept) {
-    const Road& road = GetParam();
-    GameWorld w;
+// Home, the menu, the game's slot, the "2" offer answered, then `button`
+// ("btnStart" or "btnPractice") on the instructions screen.
+void openFromTheMenu(GameWorld& w, const Road& road, const char* button) {
     w.startToHome();
     ASSERT_TRUE(w.press("btnChoose"));
     ASSERT_TRUE(w.press(std::string("mcMenu.mcMenu.") + road.slot));
     ASSERT_EQ(w.label(), "howto");
     ASSERT_TRUE(w.press(road.offer ? "ask.btn2" : "ask.btn1"));
-    ASSERT_TRUE(w.press("btnStart"));
+    ASSERT_TRUE(w.press(button));
     ASSERT_EQ(w.label(), road.frame);
+}
+
+class TilesAndTests : public ::testing::TestWithParam<Road> {};
+
+TEST_P(TilesAndTests, ARoundEndsOnTheResultsScreenWithItsScoreKept) {
+    const Road& road = GetParam();
+    GameWorld w;
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu(w, road, "btnStart"));
     scoreOnce(w, road);
     double score = w.main->score;
     if (!isMathTest(road)) score = 10;
@@ -86,12 +92,7 @@ TEST_P(TilesAndTests, ARoundEndsOnTheResultsScreenWithItsScoreKept) {
 TEST_P(TilesAndTests, PracticeLeadsBackToTheMenuAndSavesNothing) {
     const Road& road = GetParam();
     GameWorld w;
-    w.startToHome();
-    ASSERT_TRUE(w.press("btnChoose"));
-    ASSERT_TRUE(w.press(std::string("mcMenu.mcMenu.") + road.slot));
-    ASSERT_TRUE(w.press(road.offer ? "ask.btn2" : "ask.btn1"));
-    ASSERT_TRUE(w.press("btnPractice"));
-    ASSERT_EQ(w.label(), road.frame);
+    ASSERT_NO_FATAL_FAILURE(openFromTheMenu(w, road, "btnPractice"));
     scoreOnce(w, road);
     w.advance(70000);
     EXPECT_EQ(w.label(), road.frame);  // no clock ends a practice round
