@@ -446,6 +446,21 @@ TEST(MathTest, AHomeworkEndsAtItsTarget) {
     r->noErrors();
 }
 
+// Half a second after the last button shows, the homework is tested again:
+// by then the lives bonus has paid up to three lives.
+TEST(MathTest, TheLivesBonusCanReachAHomeworkTarget) {
+    std::unique_ptr<Round> r(makeRound("g10", homeworkRound(100000)));
+    r->w.main->targetID = 9;
+    playToTheLastButton(*r);
+    r->w.main->targetScore = r->w.main->score + 500;
+    r->w.advance(450);
+    EXPECT_EQ(r->label(), "g10");
+    r->w.advance(100);
+    EXPECT_EQ(r->label(), "home");
+    EXPECT_TRUE(r->w.main->completeHomeworks->containsNumber(9));
+    r->noErrors();
+}
+
 TEST(MathTest, Practice) {
     std::unique_ptr<Round> r(makeRound("g10", practiceRound()));
     EXPECT_EQ(r->text("tf_limit"), "00");
