@@ -43,6 +43,8 @@ TEST(HomeworkStore, TheFirstVisitWritesTheSixtyFourSamples) {
     }
     EXPECT_EQ(salts.size(), 64u);
     for (int id : {1, 8, 9, 64}) EXPECT_TRUE(homework::pinAccepted(kSamplePin, list[64 - id][5], "")) << id;
+    // The panel works on the stored list itself, not on a copy.
+    EXPECT_EQ(h.panel()->homeworks.get(), h.panel()->sopic->data->get("homeworks").asArray().get());
     h.noErrors();
 }
 
