@@ -58,14 +58,21 @@ void leaderboard::frame1() {
     zx::TextField* name = tf("tf_name");
     name->setText(main ? main->nick : "");
     name->setRestrict("a-zA-Z0-9");
-    // The real keyboard types into the name too.
+    // The real keyboard types into the name too, also after a press on the
+    // panel's own keys.
     if (zx::Stage* s = stage()) s->focus = name;
+    addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &leaderboard::refocus);
 
     zx::MovieClip* consent = mc("consent");
     consent->mc("btnYes")->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &leaderboard::pressYes);
     consent->mc("btnNo")->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &leaderboard::closeConsent);
     consent->visible = false;
     wireAgain();
+}
+
+void leaderboard::refocus(zx::Event&) {
+    zx::TextField* name = currentFrame() == 1 ? findTf("tf_name") : nullptr;
+    if (zx::Stage* s = stage(); s && name) s->focus = name;
 }
 
 void leaderboard::writeChar(zx::Event& e) {

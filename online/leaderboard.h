@@ -66,6 +66,7 @@ private:
     void wireClose(const char* name);
     void loadPeriod(ListPeriod period, zx::Event& e);
     void pressYes(zx::Event& e) { finalSubmit(&e); }
+    void refocus(zx::Event& e);
     double mode() const;
 
     bool modeTaken_ = false;
