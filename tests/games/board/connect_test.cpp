@@ -143,6 +143,46 @@ TEST(MathConnect, TheCountInBuildsTheBoard) {
     r.noErrors();
 }
 
+TEST(MathConnect, DrawsOfZeroGiveTheLeastValues) {
+    // Never a target of 6, a colour 0 or a digit 0.
+    testing_support::GameWorld w;
+    w.startToHome();
+    w.main->relaxMode = zx::Value(0);
+    w.main->homeWork = false;
+    w.draws(std::vector<double>(51, 0.0));
+    w.rt->dispatchTopLevel([&] { w.main->gotoAndStop("g11"); }, "test");
+    w.frames(61);
+    auto* g = dynamic_cast<board::Game_307*>(w.clip("game"));
+    ASSERT_TRUE(g && g->boardBuilt);
+    EXPECT_EQ(w.text("tf_score"), "7");
+    for (const auto& column : g->tileVector)
+        for (const auto& t : column) {
+            EXPECT_EQ(t.val, 1);
+            EXPECT_EQ(t.tile->mc("bc")->currentFrame(), 1);
+            EXPECT_EQ(t.tile->get("letter").toString(), "1");
+        }
+    EXPECT_TRUE(w.rt->errors().empty());
+}
+
+TEST(MathConnect, APressOffTheBoardStartsNothing) {
+    // Just left of or above the board is outside it, not column or row 0.
+    const std::pair<double, double> points[] = {{-10, 45}, {45, -10}, {455, 45}, {45, 455}, {-0.5, -0.5}};
+    ConnectRound r(12);
+    r.countIn();
+    for (auto [x, y] : points) {
+        double sx, sy;
+        r.game()->localToGlobal(x, y, sx, sy);
+        r.w.rt->pointerMove(sx, sy);
+        r.w.rt->pointerDown(sx, sy);
+        r.w.frames(1);
+        EXPECT_FALSE(r.game()->drawingnow) << x << "," << y;
+        r.w.rt->pointerUp(sx, sy);
+    }
+    r.down({0, 0});
+    EXPECT_TRUE(r.game()->drawingnow);
+    r.noErrors();
+}
+
 TEST(MathConnect, AReleaseJudgesTheChain) {
     struct Case {
         const char* what;
@@ -221,6 +261,7 @@ TEST(MathConnect, MovingBackShortensTheChainByOne) {
     r.draw({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     ASSERT_EQ(r.game()->visitedVector.size(), 4u);
     EXPECT_EQ(r.shell("tf_double"), "4");
+    EXPECT_EQ(r.w.field("tf_word")->textColor(), 0x0066FFu);  // the first tile's colour
     // Onto tiles of the chain other than the one before the last: nothing.
     r.to({0, 0});
     r.to({1, 0});
