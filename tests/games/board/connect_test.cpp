@@ -451,4 +451,42 @@ TEST(MathConnect, AfterTheEndNothingOfTheRoundActs) {
     }
 }
 
+TEST(MathConnect, FromTheMenuToTheResults) {
+    testing_support::GameWorld w;
+    w.startToHome();
+    ASSERT_TRUE(w.press("btnChoose"));
+    ASSERT_TRUE(w.press("mcMenu.mcMenu.btn11"));
+    ASSERT_EQ(w.label(), "howto");
+    if (w.at("ask")->visible) {
+        ASSERT_TRUE(w.press("ask.btn1"));
+    }
+    std::vector<double> d{targetDraw(10)};
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 5; ++r) {
+            d.push_back(colourDraw(colourAt(c, r)));
+            d.push_back(digitDraw(digitAt(c, r)));
+        }
+    w.draws(d);
+    ASSERT_TRUE(w.press("btnStart"));
+    ASSERT_EQ(w.label(), "g11");
+    w.advance(2500);
+    auto* g = dynamic_cast<board::Game_307*>(w.clip("game"));
+    ASSERT_TRUE(g && g->boardBuilt);
+    // 1, 2 and 7 of colour 1, drawn with the pointer.
+    for (auto [c, r] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}}) {
+        double x, y;
+        g->localToGlobal(90 * c + 45, 90 * r + 45, x, y);
+        w.rt->pointerMove(x, y);
+        if (c == 0) w.rt->pointerDown(x, y);
+        w.frames(1);
+    }
+    w.rt->pointerUp(w.rt->pointerX(), w.rt->pointerY());
+    EXPECT_EQ(w.text("tf_total"), "15");
+    ASSERT_TRUE(w.press("game.btnExit"));
+    ASSERT_EQ(w.label(), "over");
+    EXPECT_EQ(w.text("tf_score"), "15");
+    EXPECT_EQ(w.storeFile("zumbrix")["g11"], 15);
+    EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
+}
+
 }  // namespace

@@ -415,4 +415,34 @@ TEST(DigitGrid, AfterTheEndNothingOfTheRoundActs) {
     }
 }
 
+TEST(DigitGrid, FromTheMenuToTheResults) {
+    struct Road {
+        const char* slot;
+        const char* frame;
+        int mode;
+        const char* key;  // the game's best in the store
+    } roads[] = {{"btn7", "g7", 1, "g7"}, {"btn8", "g7", 2, "g8"}, {"btn9", "g7", 3, "g9"}, {"btn22", "g22", 22, "g22"}};
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.slot);
+        GridRound r(GridRound::AtHome{});
+        ASSERT_TRUE(r.w.press("btnChoose"));
+        ASSERT_TRUE(r.w.press(std::string("mcMenu.mcMenu.") + road.slot));
+        ASSERT_EQ(r.w.label(), "howto");
+        if (r.w.at("ask")->visible) {
+            ASSERT_TRUE(r.w.press("ask.btn1"));
+        }
+        ASSERT_TRUE(r.w.press("btnStart"));
+        ASSERT_EQ(r.w.label(), road.frame);
+        ASSERT_NE(r.game(), nullptr);
+        EXPECT_EQ(r.game()->gameMode, road.mode);
+        r.w.advance(4000);
+        double left = r.game()->limit;
+        r.solve();
+        ASSERT_EQ(r.w.label(), "over");
+        EXPECT_EQ(r.w.text("tf_score"), zx::numberToString(left));
+        EXPECT_EQ(r.w.storeFile("zumbrix")[road.key], left);
+        r.noErrors();
+    }
+}
+
 }  // namespace

@@ -46,6 +46,10 @@ public:
         w.clearSounds();
     }
 
+    // On the home screen only, for tests that take the menu's road.
+    struct AtHome {};
+    explicit GridRound(AtHome, uint64_t seed = 1) : w(seed) { w.startToHome(); }
+
     board::GAME7_285* game() const { return dynamic_cast<board::GAME7_285*>(w.clip("mcGame")); }
 
     std::string digit(int c, int r) const {
