@@ -21,8 +21,8 @@ std::vector<double> row(const std::vector<double>& numbers, const std::string& s
 }
 
 // Authored left edges of the first number and box of a row of two.
-constexpr double kN1X = 146;
-constexpr double kO1X = 214;
+constexpr double kN1X = 132;
+constexpr double kO1X = 200;
 
 class PlusMinus : public Round {
 public:
@@ -109,6 +109,16 @@ TEST(PlusMinus, AWrongCheckCostsFiveNotBelowZeroAndALife) {
     r.set({1});
     ASSERT_TRUE(r.press("game.btnCheck"));
     EXPECT_EQ(r.g()->score, 125);
+    r.noErrors();
+}
+
+TEST(PlusMinus, AMissingNumberCountsZero) {
+    PlusMinus r(row({5, 3}, "+"));
+    r.asEvent([&] { r.g()->removeChild(r.g()->getChildByName("n2")); });
+    r.set({1});
+    ASSERT_TRUE(r.press("game.btnCheck"));
+    EXPECT_EQ(r.g()->soucet, 5);
+    EXPECT_EQ(r.count("WrongSound"), 1);
     r.noErrors();
 }
 
