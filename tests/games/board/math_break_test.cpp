@@ -221,6 +221,18 @@ TEST(MathBreak, TheClockRunningOutEndsTheRound) {
     r.noErrors();
 }
 
+TEST(MathBreak, LeavingWhileTheWallFadesInLeavesNothingRunning) {
+    Round r("g14", false, wall(kTarget7, 10) + keepOrder(24));
+    r.w.advance(100);
+    ASSERT_TRUE(r.press("game.btnExit"));
+    ASSERT_EQ(r.w.label(), "over");
+    EXPECT_EQ(r.text("tf_score"), "0");
+    r.w.advance(40000);
+    EXPECT_EQ(r.w.label(), "over");
+    EXPECT_EQ(r.w.rt->random().scriptedLeft(), 0u);
+    r.noErrors();
+}
+
 TEST(MathBreak, TheExitActsOnPress) {
     for (bool practice : {false, true}) {
         SCOPED_TRACE(practice);

@@ -8,6 +8,7 @@
 
 using namespace small_test;
 using board::small::Symbol3g_FFFF_378;
+using testing_support::GameWorld;
 
 namespace {
 
@@ -185,6 +186,23 @@ TEST(Pairs, TheExitEndsTheRoundWithItsScore) {
     EXPECT_EQ(r.text("tf_score"), "10");
     EXPECT_EQ(r.w.storeFile("zumbrix")["g21"], 10);
     r.noErrors();
+}
+
+TEST(Pairs, LeavingDuringTheCountdownDealsNoBoard) {
+    GameWorld w;
+    w.startToHome();
+    w.main->relaxMode = zx::Value(0);
+    w.rt->dispatchTopLevel([&] { w.main->gotoAndStop("g21"); }, "test");
+    w.frames(20);
+    ASSERT_TRUE(w.press("game.btnExit"));
+    ASSERT_EQ(w.label(), "over");
+    w.clearSounds();
+    w.frames(60);
+    w.advance(80000);
+    EXPECT_EQ(w.label(), "over");
+    EXPECT_TRUE(w.sounds().empty());
+    EXPECT_EQ(w.rt->random().drawCount(), 0u);
+    EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
 }
 
 TEST(Pairs, PracticeHasNoClockNoHeartsAndLeavesToTheMenu) {

@@ -112,6 +112,20 @@ TEST(PlusMinus, AWrongCheckCostsFiveNotBelowZeroAndALife) {
     r.noErrors();
 }
 
+TEST(PlusMinus, LeavingASolvedRowKeepsItsPointsAndStopsTheGame) {
+    PlusMinus r(row({5, 3}, "+"));
+    r.set({1});
+    ASSERT_TRUE(r.press("game.btnCheck"));
+    ASSERT_TRUE(r.press("game.btnExit"));
+    ASSERT_EQ(r.w.label(), "over");
+    EXPECT_EQ(r.text("tf_score"), "125");
+    r.w.clearSounds();
+    r.w.advance(100000);
+    EXPECT_EQ(r.w.label(), "over");
+    EXPECT_TRUE(r.w.sounds().empty());
+    r.noErrors();
+}
+
 TEST(PlusMinus, AMissingNumberCountsZero) {
     PlusMinus r(row({5, 3}, "+"));
     r.asEvent([&] { r.g()->removeChild(r.g()->getChildByName("n2")); });
