@@ -89,10 +89,10 @@ TEST(GameFrames, APlaceholderShowsItsTitleAndLeadsBackToTheMenu) {
     GameWorld w;
     w.startToHome();
     asEvent(w, [&] {
-        w.main->gameMode = 13;
-        w.main->gotoAndStop("g13");
+        w.main->gameMode = 20;
+        w.main->gotoAndStop("g20");
     });
-    EXPECT_EQ(w.text("mcGame.tf_title"), "PLUS OR MINUS");
+    EXPECT_EQ(w.text("mcGame.tf_title"), "CRUSH AND COUNT 2");
     ASSERT_TRUE(w.press("mcGame.btnExit"));
     EXPECT_EQ(w.label(), "menu");
     EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
