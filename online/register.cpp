@@ -3,7 +3,9 @@
 #include "online/leaderboard.h"
 #include "online/more_games.h"
 #include "online/news_panel.h"
+#include "online/share_buttons.h"
 #include "platform/library.h"
+#include "shell/links_and_decor.h"
 
 namespace online {
 
@@ -11,6 +13,10 @@ void registerClasses(zx::Library& lib) {
     lib.registerClass<leaderboard>("leaderboard");
     lib.registerClass<McMore>("McMore");
     lib.registerClass<news_holder_79>("news_holder_79");
+    lib.registerClass<Symbol2copy2_393>("Symbol2copy2_393");
+    lib.registerClass<KopieSymbol41_470>("KopieSymbol41_470");
+    lib.registerClass<Symbol5_391>("Symbol5_391");
+    for (const auto& name : onlineStillClips()) lib.registerClass<shell::StillClip>(name);
 }
 
 }  // namespace online
