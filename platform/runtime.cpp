@@ -144,6 +144,9 @@ void Runtime::collectListeners(DisplayObject* obj, const std::string& type,
 
 void Runtime::tick() {
     ++frames_;
+    // 0. Transfers that finished since the last frame, in the order they did.
+    http_->pump();
+    http_->deliver([&](const std::function<void()>& f) { dispatchTopLevel(f, "network"); });
     dispatchTopLevel(
         [&] {
             // 1. Playheads advance, parent first; children of spans entered

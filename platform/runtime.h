@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/http.h"
 #include "platform/library.h"
 #include "platform/random.h"
 #include "platform/share.h"
@@ -70,6 +71,12 @@ public:
     double randomNumber() { return random_.next(); }
     SoundSystem& sound() { return sound_; }
     StoreManager& stores() { return stores_; }
+    // HTTP: pumped and delivered once per frame, before the playheads move.
+    Http& http() { return *http_; }
+    std::shared_ptr<Http> httpShared() { return http_; }
+    // Transfers on the wire or waiting for delivery: a reason to keep the
+    // frames coming even when nothing else moves.
+    bool transfersPending() const { return http_->pending(); }
     // Settings of the installation (links, server address, PINs), from the
     // settings file and the command line; empty when not set.
     std::string setting(const std::string& key) const;
@@ -134,6 +141,7 @@ private:
     Random random_;
     SoundSystem sound_;
     StoreManager stores_;
+    std::shared_ptr<Http> http_ = std::make_shared<Http>();
     std::map<std::string, std::string> settings_;
     std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> urls_;
