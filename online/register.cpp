@@ -17,6 +17,8 @@ void registerClasses(zx::Library& lib) {
     lib.registerClass<KopieSymbol41_470>("KopieSymbol41_470");
     lib.registerClass<Symbol5_391>("Symbol5_391");
     for (const auto& name : onlineStillClips()) lib.registerClass<shell::StillClip>(name);
+    // Marks and badges that code moves to a frame and that rest there.
+    for (const char* name : {"NewsLoading", "FeaturedGame", "GameBadge"}) lib.registerClass<shell::StillClip>(name);
 }
 
 }  // namespace online
