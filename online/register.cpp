@@ -3,6 +3,7 @@
 #include "online/leaderboard.h"
 #include "online/more_games.h"
 #include "online/news_panel.h"
+#include "online/promotion_grid.h"
 #include "online/share_buttons.h"
 #include "platform/library.h"
 #include "shell/links_and_decor.h"
@@ -18,7 +19,10 @@ void registerClasses(zx::Library& lib) {
     lib.registerClass<Symbol5_391>("Symbol5_391");
     for (const auto& name : onlineStillClips()) lib.registerClass<shell::StillClip>(name);
     // Marks and badges that code moves to a frame and that rest there.
-    for (const char* name : {"NewsLoading", "FeaturedGame", "GameBadge"}) lib.registerClass<shell::StillClip>(name);
+    for (const char* name : {"NewsLoading", "FeaturedGame", "GameBadge", "GridTabFree", "GridTabPremium", "GetMark"})
+        lib.registerClass<shell::StillClip>(name);
+    lib.registerClass<hholders___loading_437>("hholders___loading_437");
+    lib.registerClass<PhotoHolder___loading>("PhotoHolder___loading");
 }
 
 }  // namespace online
