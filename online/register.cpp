@@ -12,6 +12,7 @@ namespace online {
 
 void registerClasses(zx::Library& lib) {
     lib.registerClass<leaderboard>("leaderboard");
+    for (const char* tab : {"BTNaLL_479", "BTNTOD_480", "BTNYES_481"}) lib.registerClass<LeaderTab>(tab);
     lib.registerClass<McMore>("McMore");
     lib.registerClass<news_holder_79>("news_holder_79");
     lib.registerClass<Symbol2copy2_393>("Symbol2copy2_393");
