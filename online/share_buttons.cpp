@@ -11,7 +11,7 @@ std::string ScoreShareText(const std::string& scoreText, const std::string& stor
     return text;
 }
 
-ShareButton::ShareButton() { addFrameScript(0, &ShareButton::frame1); }
+ShareButton::ShareButton(const char* field) : field_(field) { addFrameScript(0, &ShareButton::frame1); }
 
 void ShareButton::frame1() {
     // The desktop's share service needs no set-up of its own.
@@ -22,18 +22,11 @@ void ShareButton::frame1() {
 
 void ShareButton::share(zx::Event&) {
     auto& rt = zx::Runtime::current();
-    std::string sentence = ScoreShareText(scoreText(), rt.setting("storePage"));
+    // The score exactly as the host shows it at the moment of the press.
+    zx::TextField* shown = parent() ? parent()->findTf(field_) : nullptr;
+    std::string sentence = ScoreShareText(shown ? shown->text() : "", rt.setting("storePage"));
     // The sentence is the text and the link alike: the sheet may show either.
     rt.share(sentence, sentence);
-}
-
-std::string Symbol2copy2_393::scoreText() const {
-    zx::TextField* field = parent() ? parent()->findTf("tf_score") : nullptr;
-    return field ? field->text() : "";
-}
-
-std::string KopieSymbol41_470::scoreText() const {
-    return parent() ? parent()->get("score").toString() : "";
 }
 
 Symbol5_391::Symbol5_391() {

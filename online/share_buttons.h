@@ -16,25 +16,25 @@ std::string ScoreShareText(const std::string& scoreText, const std::string& stor
 
 class ShareButton : public zx::MovieClip {
 public:
-    ShareButton();
+    // `field`: the host's text field that shows the score.
+    explicit ShareButton(const char* field);
     void frame1();
     void share(zx::Event& e);
 
-protected:
-    // The score as the host shows it, read at the moment of the press.
-    virtual std::string scoreText() const = 0;
+private:
+    const char* field_;
 };
 
 // On the results screen: the score shown in the main timeline's tf_score.
 class Symbol2copy2_393 : public ShareButton {
-protected:
-    std::string scoreText() const override;
+public:
+    Symbol2copy2_393() : ShareButton("tf_score") {}
 };
 
 // In the leaderboard panel: the score waiting to be submitted.
 class KopieSymbol41_470 : public ShareButton {
-protected:
-    std::string scoreText() const override;
+public:
+    KopieSymbol41_470() : ShareButton("score") {}
 };
 
 // A clip of the panels that loops frames 2 to 50 once started.
