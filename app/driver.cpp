@@ -34,7 +34,7 @@ Options:
 
 Commands: advance MS, frames N, until LABEL [MAXFRAMES], press PATH,
 down X Y, up X Y, move X Y, type TEXT, key CODE, seed N, draws R1 R2 ...,
-tree [PATH], text PATH, label, sounds, store NAME, png FILE [SCALE], net,
+tree [PATH], text PATH, label, sounds, shares, store NAME, png FILE [SCALE], net,
 netwait [MS], errors.
 )";
 
@@ -150,6 +150,12 @@ public:
         } else if (cmd == "sounds") {
             need(0, 0);
             sounds();
+        } else if (cmd == "shares") {
+            need(0, 0);
+            const auto& all = rt_->shares();
+            if (sharesSeen_ > all.size()) sharesSeen_ = 0;
+            for (size_t i = sharesSeen_; i < all.size(); ++i) std::cout << all[i].text << "\n";
+            sharesSeen_ = all.size();
         } else if (cmd == "store") {
             need(1, 1);
             try {
@@ -280,6 +286,7 @@ private:
     std::shared_ptr<zx::FontBook> fonts_;
     std::unique_ptr<zx::OffscreenRenderer> offscreen_;
     size_t soundsSeen_ = 0;
+    size_t sharesSeen_ = 0;
     size_t netSeen_ = 0;
     size_t errorsSeen_ = 0;
 };

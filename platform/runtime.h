@@ -18,6 +18,7 @@
 #include "platform/http.h"
 #include "platform/library.h"
 #include "platform/random.h"
+#include "platform/share.h"
 #include "platform/sound.h"
 #include "platform/store.h"
 
@@ -84,6 +85,14 @@ public:
     // Opens http and https links; anything else is refused and traced.
     void openUrl(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return urls_; }
+    // The share service: records the share, hands it to the sharer (the
+    // desktop's clipboard) and, when the sharer took it, shows the content's
+    // "ShareNote" on top of the stage for a moment.
+    void share(const std::string& text, const std::string& link);
+    void setSharer(std::function<bool(const std::string& text, const std::string& link)> f) {
+        sharer_ = std::move(f);
+    }
+    const std::vector<ShareRecord>& shares() const { return shares_; }
     void trace(const std::string& line);
     const std::vector<std::string>& traceLog() const { return trace_; }
     void setTraceToStderr(bool on) { traceToStderr_ = on; }
@@ -136,6 +145,9 @@ private:
     std::map<std::string, std::string> settings_;
     std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> urls_;
+    std::function<bool(const std::string&, const std::string&)> sharer_;
+    std::vector<ShareRecord> shares_;
+    std::weak_ptr<DisplayObject> shareNote_;
     std::vector<std::string> trace_;
     std::vector<std::string> errors_;
     bool traceToStderr_ = false;
