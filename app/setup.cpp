@@ -12,6 +12,7 @@
 
 #include "app/classes.h"
 #include "homework/records.h"
+#include "online/score_protocol.h"
 
 namespace app {
 
@@ -121,6 +122,14 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
     homework::reportPinSettings(*rt, std::cerr);
+    // A score server that cannot be used is reported here, once; the game
+    // then plays without one.
+    std::string server = rt->setting("scoreServer"), why;
+    if (!server.empty() && online::checkServerBase(server, &why).empty()) {
+        std::cerr << "zumbrix: the setting scoreServer \"" << server << "\" is refused (" << why
+                  << "); playing without a score server\n";
+        rt->setSetting("scoreServer", "");
+    }
     return rt;
 }
 
