@@ -341,7 +341,8 @@ void BlockBoardEngine::cleanUp() {
             if (p->parent() == this) removeChild(p.get());
         }
     particles_.clear();
-    if (mcCurr) zx::Tweener::removeTweens(mcCurr);
+    // The popups' tweens.
+    for (const auto& child : children()) zx::Tweener::removeTweens(child.get());
 }
 
 // ------------------------------------------------------------ small clips

@@ -246,7 +246,7 @@ void CrushAndCountGame::addScore(double points) {
 }
 
 void CrushAndCountGame::hideScore() {
-    if (currentLabel() != "game") return;
+    if (ended || currentLabel() != "game") return;
     mcCurr->x = kOutOfView;
     mcScore->alpha = 1;
     if (auto* f = mcScore->findTf("tf_wordscore")) f->setText("");

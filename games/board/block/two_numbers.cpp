@@ -167,7 +167,10 @@ void TwoNumbersGame::addScore(double points) {
     zx::Tweener::addTween(mcCurr, std::move(p));
 }
 
-void TwoNumbersGame::hideScore() { mcCurr->x = kOutOfView; }
+void TwoNumbersGame::hideScore() {
+    if (ended) return;
+    mcCurr->x = kOutOfView;
+}
 
 // ------------------------------------------------------------------ clock
 
