@@ -253,12 +253,13 @@ TEST(CrushAndCount, ARightFormulaRemovesItsTilesWhenTheCueReachesFrame41) {
     Crush r("g5");
     r.start(boardWith(kL));
     r.crushL();
-    auto* six = r.tile(3, 3);
-    auto* two = r.tile(4, 3);
+    // Held here: the removal lets go of them.
+    auto six = hold(r.tile(3, 3));
+    auto two = hold(r.tile(4, 3));
     auto* five = r.tile(3, 4);
     auto* above = r.tile(3, 2);
-    ASSERT_TRUE(r.pressTile(six));
-    ASSERT_TRUE(r.pressTile(two));
+    ASSERT_TRUE(r.pressTile(six.get()));
+    ASSERT_TRUE(r.pressTile(two.get()));
     // Each removal clears the formula and draws a target from the pool left:
     // 2 and 5 after the first (a shuffle and the operator), only 5 after the
     // second, which hides the line. Then a colour for the new block.

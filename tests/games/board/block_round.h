@@ -91,6 +91,9 @@ inline std::vector<std::string> quietBoard() {
     return {"1234123", "3412341", "1234123", "3412341", "1234123", "3412341", "1234123"};
 }
 
+// A tile kept alive past its removal, to look at it afterwards.
+inline board::BlockPtr hold(board::Block* t) { return std::static_pointer_cast<board::Block>(t->shared_from_this()); }
+
 class Round {
 public:
     explicit Round(const std::string& label, Mode mode = {}) {

@@ -95,12 +95,13 @@ TEST(TwoNumbers, PlusThreeAndMinusThreeMakeTheTargetZeroAndTheRightPairGoesAtOnc
     r.start(twoNumbersStart(rows));
     EXPECT_EQ(r.text("tf_res"), "0");
     r.w.clearSounds();
-    auto* plus = r.tile(0, 0);
-    auto* minus = r.tile(0, 1);
+    // Held here: the removal lets go of them.
+    auto plus = hold(r.tile(0, 0));
+    auto minus = hold(r.tile(0, 1));
     r.w.draws(removalDraws(-3, +8));
-    ASSERT_TRUE(r.pressTile(plus));
+    ASSERT_TRUE(r.pressTile(plus.get()));
     EXPECT_EQ(plus->ring()->currentFrame(), 2);
-    ASSERT_TRUE(r.pressTile(minus));
+    ASSERT_TRUE(r.pressTile(minus.get()));
     const double px = r.w.rt->pointerX(), py = r.w.rt->pointerY();
     EXPECT_EQ(r.soundsWithVolume(), (std::vector<std::string>{"clickSound 1", "clickSound 1", "tick 3", "Stone 1"}));
     EXPECT_EQ(r.text("tf_score"), "100");
