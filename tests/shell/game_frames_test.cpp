@@ -1,5 +1,5 @@
 // The game frames: the id each one sets, the values some games keep on the
-// shell, homework start, and the game on every game frame.
+// shell and homework start.
 #include <gtest/gtest.h>
 
 #include "shell/game_ids.h"
