@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/classes.h"
+#include "homework/records.h"
 #include "online/score_protocol.h"
 
 namespace app {
@@ -120,6 +121,7 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     auto rt = std::make_unique<zx::Runtime>(std::move(lib), dataDir);
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
+    homework::reportPinSettings(*rt, std::cerr);
     // A score server that cannot be used is reported here, once; the game
     // then plays without one.
     std::string server = rt->setting("scoreServer"), why;
