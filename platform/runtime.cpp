@@ -355,12 +355,40 @@ void Runtime::updateHover() {
     }
 }
 
+namespace {
+
+// A clip whose frames are labelled "up" and "down" is a button that shows
+// when it is held.
+bool isButtonArt(const MovieClip& mc) { return mc.frameOfLabel("up") > 0 && mc.frameOfLabel("down") > 0; }
+
+MovieClip* buttonArtOf(DisplayObject* target) {
+    for (DisplayObject* o = target; o; o = o->parent())
+        if (auto* mc = dynamic_cast<MovieClip*>(o); mc && isButtonArt(*mc)) return mc;
+    return nullptr;
+}
+
+}  // namespace
+
+// The held button shows "down" while the pointer is over it, "up" otherwise.
+void Runtime::showHeld(bool down) {
+    auto held = heldButton_.lock();
+    if (!held || !held->onStage()) return;
+    auto* mc = static_cast<MovieClip*>(held.get());
+    if (down) {
+        auto* over = dynamic_cast<DisplayObjectContainer*>(held.get());
+        down = over && over->contains(targetAt(pointerX_, pointerY_));
+    }
+    const char* label = down ? "down" : "up";
+    if (mc->currentFrame() != mc->frameOfLabel(label)) mc->gotoAndStop(label);
+}
+
 void Runtime::pointerMove(double x, double y) {
     dispatchTopLevel(
         [&] {
             pointerX_ = x;
             pointerY_ = y;
             updateHover();
+            if (pressed_) showHeld(true);
         },
         "pointer move");
 }
@@ -376,6 +404,9 @@ void Runtime::pointerDown(double x, double y) {
             auto* field = dynamic_cast<TextField*>(t);
             stage_->focus = field && field->input ? field : nullptr;
             pressTarget_ = t->weak_from_this();
+            MovieClip* button = buttonArtOf(t);
+            heldButton_ = button ? button->weak_from_this() : std::weak_ptr<DisplayObject>();
+            showHeld(true);
             Event e(MouseEvent::MOUSE_DOWN, true);
             e.stageX = x;
             e.stageY = y;
@@ -390,6 +421,8 @@ void Runtime::pointerUp(double x, double y) {
             pointerX_ = x;
             pointerY_ = y;
             pressed_ = false;
+            showHeld(false);
+            heldButton_.reset();
             updateHover();
             Event e(MouseEvent::MOUSE_UP, true);
             e.stageX = x;

@@ -151,6 +151,8 @@ private:
     bool pressed_ = false;
     std::weak_ptr<DisplayObject> hover_;
     std::weak_ptr<DisplayObject> pressTarget_;
+    std::weak_ptr<DisplayObject> heldButton_;
+    void showHeld(bool down);
     Runtime* previous_ = nullptr;
 };
 
