@@ -154,24 +154,11 @@ std::string plainLines(const std::string& t) {
 
 constexpr double kGutter = 2;  // the inset of text inside its box
 
-}  // namespace
-
-Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
-    Raster r;
-    double fw = tf.fieldWidth, fh = tf.fieldHeight;
-    if (tf.text().empty() && !tf.hasBackground && !tf.hasBorder && !tf.input) return r;
-    if (!pixelBox(0, 0, fw, fh, scale, r)) return {};
-
-    Canvas c(r);
-    cairo_t* cr = c.cr;
-    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
-    cairo_scale(cr, scale, scale);
-    if (tf.hasBackground) {
-        cairo_rectangle(cr, 0, 0, fw, fh);
-        setColor(cr, tf.background, 1);
-        cairo_fill(cr);
-    }
-
+// The text of a field laid out with its font, size, alignment and box, as
+// drawn; lx is moved to where the layout's left edge goes in the box (its
+// top is at kGutter).
+PangoLayout* layOut(const TextField& tf, const FontBook& fonts, cairo_t* cr, double& lx) {
+    double fw = tf.fieldWidth;
     const TextFormat& f = tf.format();
     PangoContext* ctx = fonts.context();
     pango_cairo_update_context(cr, ctx);
@@ -200,7 +187,6 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
 
     // Without wrapping the layout is as wide as its widest line; the box
     // places that block by the alignment.
-    double lx = kGutter, ly = kGutter;
     if (!tf.wordWrap) {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
@@ -209,11 +195,38 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
         if (align == PANGO_ALIGN_RIGHT) lx += inner - lw;
     }
 
+    return layout;
+}
+
+}  // namespace
+
+Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
+    Raster r;
+    double fw = tf.fieldWidth, fh = tf.fieldHeight;
+    if (tf.text().empty() && !tf.hasBackground && !tf.hasBorder && !tf.input) return r;
+    if (!pixelBox(0, 0, fw, fh, scale, r)) return {};
+
+    Canvas c(r);
+    cairo_t* cr = c.cr;
+    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
+    cairo_scale(cr, scale, scale);
+    if (tf.hasBackground) {
+        cairo_rectangle(cr, 0, 0, fw, fh);
+        setColor(cr, tf.background, 1);
+        cairo_fill(cr);
+    }
+
+    double lx = kGutter, ly = kGutter;
+    PangoLayout* layout = layOut(tf, fonts, cr, lx);
+    PangoAlignment align = pango_layout_get_alignment(layout);
+    double inner = std::max(0.0, fw - 2 * kGutter);
+    std::string text = pango_layout_get_text(layout);
+
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, fw, fh);
     cairo_clip(cr);
     cairo_move_to(cr, lx, ly);
-    setColor(cr, f.color, 1);
+    setColor(cr, tf.format().color, 1);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 
@@ -237,6 +250,29 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
         cairo_stroke(cr);
     }
     return r;
+}
+
+TextExtent measureText(const TextField& tf, const FontBook& fonts) {
+    TextExtent e;
+    if (tf.text().empty()) return e;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    double lx = kGutter, ly = kGutter;
+    PangoLayout* layout = layOut(tf, fonts, cr, lx);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    if (ink.width > 0 && ink.height > 0) {
+        e.empty = false;
+        e.left = lx + ink.x / double(PANGO_SCALE);
+        e.top = ly + ink.y / double(PANGO_SCALE);
+        e.right = e.left + ink.width / double(PANGO_SCALE);
+        e.bottom = e.top + ink.height / double(PANGO_SCALE);
+    }
+    e.lines = pango_layout_get_line_count(layout);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return e;
 }
 
 bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
