@@ -276,7 +276,7 @@ TextExtent measureText(const TextField& tf, const FontBook& fonts) {
 }
 
 bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
-                double d, Raster& r) {
+                double d, Raster& r, bool fast) {
     if (width <= 0 || height <= 0) return false;
     double xs[4] = {0, a * width, a * width + c * height, c * height};
     double ys[4] = {0, b * width, b * width + d * height, d * height};
@@ -302,7 +302,7 @@ bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int heigh
     cairo_matrix_init(&m, a, b, c, d, -r.originX, -r.originY);
     cairo_transform(cr, &m);
     cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(cairo_get_source(cr), fast ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);

@@ -50,9 +50,10 @@ TextExtent measureText(const TextField& tf, const FontBook& fonts);
 // pixels: point p of the image lands at (a px + c py, b px + d py) plus the
 // result's origin (originX, originY, in output pixels). Bilinear filtering.
 // False when the result would be larger than a raster may be. `out` keeps
-// its memory from call to call.
+// its memory from call to call. `fast` samples the nearest pixel instead, for
+// images that turn again next frame (several times quicker).
 bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
-                double d, Raster& out);
+                double d, Raster& out, bool fast = false);
 
 // Straight alpha to premultiplied, in place.
 void premultiply(std::vector<uint32_t>& pixels);

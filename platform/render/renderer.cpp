@@ -40,6 +40,7 @@ struct RasterEntry {
     int turnedTexWidth = 0, turnedTexHeight = 0;   // of its texture, which may be larger
     std::vector<uint32_t> source;  // the raster, premultiplied, kept once it has been turned
     double turnedMap[4] = {0, 0, 0, 0};
+    bool turnedFast = false;  // sampled roughly, as it was turning
     double turnedX = 0, turnedY = 0;  // its top-left, from the raster's top-left, in output pixels
 
     RasterEntry() = default;
@@ -228,7 +229,7 @@ const std::vector<SDL_Rect>& Renderer::update(const Stage& stage, const Viewport
             const Item& o = drawn_[it->second];
             matched[it->second] = true;
             if (o.entry != n.entry || o.version != n.version || o.alpha != n.alpha || o.caret != n.caret ||
-                !sameMatrix(o.m, n.m)) {
+                o.rough || !sameMatrix(o.m, n.m)) {
                 damage_.push_back(o.bounds);
                 damage_.push_back(n.bounds);
             } else {
@@ -269,7 +270,7 @@ const std::vector<SDL_Rect>& Renderer::update(const Stage& stage, const Viewport
     return damage_;
 }
 
-void Renderer::paint(const Stage& stage, const Viewport& vp, const std::vector<Item>& items, const SDL_Rect* clip) {
+void Renderer::paint(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip) {
     ++composites_;
     SDL_Rect area = stageArea(stage, vp);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
@@ -286,9 +287,10 @@ void Renderer::paint(const Stage& stage, const Viewport& vp, const std::vector<I
     SDL_Color bg = rgba(stage.color, 1);
     SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
     SDL_RenderFillRect(sdl_, &c);
-    for (const Item& it : items) {
+    for (Item& it : items) {
         if (clip && !SDL_HasIntersection(&it.bounds, &c)) continue;
         if (it.entry->texture) composite(*it.entry, it.m, it.alpha);
+        it.rough = it.rough || it.entry->turnedFast;
         if (it.caret) {
             auto* tf = static_cast<const TextField*>(it.key);
             drawCaret(*it.entry, it.m, tf->textColor(), it.alpha);
@@ -431,7 +433,12 @@ bool Renderer::upload(SDL_Texture*& texture, int& width, int& height, Raster& r,
 bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
     // The linear map from raster pixels to output pixels.
     double map[4] = {m.a / e.scale, m.b / e.scale, m.c / e.scale, m.d / e.scale};
-    if (!e.turned || !std::equal(map, map + 4, e.turnedMap)) {
+    bool same = e.turned && std::equal(map, map + 4, e.turnedMap);
+    if (!same || e.turnedFast) {
+        // An image that turns from frame to frame is sampled roughly, which
+        // is several times quicker and does not show in motion; the frame
+        // it stops at is sampled smoothly again.
+        bool fast = e.turned && !same;
         if (e.source.empty()) {
             // Read back once; from now on the premultiplied pixels are kept.
             void* pixels = nullptr;
@@ -445,7 +452,8 @@ bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
             SDL_UnlockTexture(e.texture);
             premultiply(e.source);
         }
-        if (!turnRaster(e.source, e.width, e.height, map[0], map[1], map[2], map[3], turnScratch_)) return false;
+        if (!turnRaster(e.source, e.width, e.height, map[0], map[1], map[2], map[3], turnScratch_, fast)) return false;
+        e.turnedFast = fast;
         if (!upload(e.turned, e.turnedTexWidth, e.turnedTexHeight, turnScratch_, true)) return false;
         std::copy(map, map + 4, e.turnedMap);
         e.turnedWidth = turnScratch_.width;

@@ -82,13 +82,14 @@ public:
         Matrix m;
         double alpha = 1;
         bool caret = false;
+        bool rough = false;  // turned roughly while in motion: drawn again once still
         SDL_Rect bounds{};  // the output pixels it may touch
     };
 
 private:
     void plan(const DisplayObject& obj, const Matrix& parent, double alpha, const Stage& stage,
               std::vector<Item>& out);
-    void paint(const Stage& stage, const Viewport& vp, const std::vector<Item>& items, const SDL_Rect* clip);
+    void paint(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip);
     SDL_Rect stageArea(const Stage& stage, const Viewport& vp) const;
     RasterEntry* entryFor(const DisplayObject& obj, double scale);
     void composite(RasterEntry& e, const Matrix& m, double alpha);

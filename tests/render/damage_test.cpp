@@ -156,6 +156,27 @@ TEST(Damage, ASmallChangeRedrawsASmallAreaWithTheSamePixels) {
     }
 }
 
+// An image turning every frame may be sampled roughly; once it stops it is
+// drawn once more, exactly as a fresh drawing would show it.
+TEST(Damage, ATurningImageIsDrawnSmoothlyOnceItStops) {
+    Still s;
+    OffscreenRenderer out(s.rt->stage(), s.fonts, 2);
+    out.update(s.rt->stage());
+    for (int i = 1; i <= 3; ++i) {
+        s.at("box")->rotation = 10 * i;
+        EXPECT_FALSE(out.update(s.rt->stage()).empty());
+    }
+    EXPECT_FALSE(out.update(s.rt->stage()).empty());  // still now: drawn smoothly
+    EXPECT_TRUE(out.update(s.rt->stage()).empty());
+    OffscreenRenderer fresh(s.rt->stage(), s.fonts, 2);
+    fresh.draw(s.rt->stage());
+    int differing = 0;
+    for (int y = 0; y < out.surface()->h; ++y)
+        for (int x = 0; x < out.surface()->w; ++x)
+            if (out.pixel(x, y) != fresh.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(Damage, NothingOfTheStageShowsInTheLetterbox) {
     Still s;
     // A dimming cover far larger than the stage, as panels use.
