@@ -390,4 +390,23 @@ TEST(Driver, ScriptedDrawsAndPointerCommandsRun) {
     EXPECT_NE(r.out.find("no errors"), std::string::npos) << r.out;
 }
 
+TEST(Driver, DragsAChainInMathConnect) {
+    // The target 10, then a board whose top left tiles are 1 (colour 1),
+    // 2 (colour 1) and 7 (colour 1), the rest 9s of colour 4.
+    std::string draws = "draws " + std::to_string((10 - 6.5) / 14);
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 5; ++r) {
+            int digit = c == 0 && r == 0 ? 1 : c == 1 && r == 0 ? 2 : c == 1 && r == 1 ? 7 : 9;
+            int colour = digit == 9 ? 4 : 1;
+            draws += " " + std::to_string((colour - 0.5) / 4) + " " + std::to_string((digit - 0.5) / 9);
+        }
+    // Tile (c, r) has its centre at (60 + 90c, 281 + 90r) on the stage.
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--strict"},
+                    "until home\npress btnChoose\nframes 30\npress mcMenu.mcMenu.btn11\nframes 20\n" + draws +
+                        "\npress btnStart\nframes 64\nmove 60 281\ndown 60 281\nframes 1\nmove 150 281\nframes 1\n"
+                        "move 150 371\nframes 2\ntext tf_word\nup 150 371\ntext tf_total\nerrors\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("10\n15\nno errors"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -89,10 +89,10 @@ TEST(GameFrames, APlaceholderShowsItsTitleAndLeadsBackToTheMenu) {
     GameWorld w;
     w.startToHome();
     asEvent(w, [&] {
-        w.main->gameMode = 8;
-        w.main->gotoAndStop("g7");
+        w.main->gameMode = 13;
+        w.main->gotoAndStop("g13");
     });
-    EXPECT_EQ(w.text("mcGame.tf_title"), "ADDING GRID");
+    EXPECT_EQ(w.text("mcGame.tf_title"), "PLUS OR MINUS");
     ASSERT_TRUE(w.press("mcGame.btnExit"));
     EXPECT_EQ(w.label(), "menu");
     EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
