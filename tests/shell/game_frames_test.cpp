@@ -88,9 +88,12 @@ TEST(GameFrames, StartHomeworkRecordsItAndGoesToTheGame) {
 TEST(GameFrames, APlaceholderShowsItsTitleAndLeadsBackToTheMenu) {
     GameWorld w;
     w.startToHome();
+    // Every game has landed; the placeholder stays for a game still to come.
     asEvent(w, [&] {
         w.main->gameMode = 13;
-        w.main->gotoAndStop("g13");
+        auto placeholder = w.rt->library().create("GamePlaceholder");
+        placeholder->name = "mcGame";
+        w.main->addChild(placeholder);
     });
     EXPECT_EQ(w.text("mcGame.tf_title"), "PLUS OR MINUS");
     ASSERT_TRUE(w.press("mcGame.btnExit"));
