@@ -72,21 +72,22 @@ int run(const app::Options& opts) {
     sigaction(SIGTERM, &sa, nullptr);
     auto fonts = std::make_shared<zx::FontBook>(*lib);
     for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << p << "\n";
-    std::string whyNoSound;
-    if (auto mixer = zx::MixerBackend::open(*lib, whyNoSound)) {
-        for (const auto& p : mixer->problems()) std::cerr << "zumbrix: " << p << "\n";
-        rt->sound().setBackend(std::move(mixer));
-    } else {
-        std::cerr << "zumbrix: no sound device (" << whyNoSound << "); playing without sound\n";
-    }
-
-    rt->setTraceToStderr(true);
-    rt->random().seedSecurely();
-    rt->setUrlOpener([](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) zx::trace("cannot open " + url + ": " + SDL_GetError());
-    });
-    rt->startDocument("MainTimeline");
     app::WindowOptions window;
+    window.start = [&] {
+        std::string whyNoSound;
+        if (auto mixer = zx::MixerBackend::open(*lib, whyNoSound)) {
+            for (const auto& p : mixer->problems()) std::cerr << "zumbrix: " << p << "\n";
+            rt->sound().setBackend(std::move(mixer));
+        } else {
+            std::cerr << "zumbrix: no sound device (" << whyNoSound << "); playing without sound\n";
+        }
+        rt->setTraceToStderr(true);
+        rt->random().seedSecurely();
+        rt->setUrlOpener([](const std::string& url) {
+            if (SDL_OpenURL(url.c_str()) != 0) zx::trace("cannot open " + url + ": " + SDL_GetError());
+        });
+        rt->startDocument("MainTimeline");
+    };
     window.renderer = renderer;
     window.stop = &g_stop;
     int code = app::runWindow(*rt, fonts, window);

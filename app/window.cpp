@@ -201,6 +201,13 @@ int runWindow(zx::Runtime& rt, std::shared_ptr<const zx::FontBook> fonts, const 
     // Drivers that show nothing cannot wait for events and would poll
     // every millisecond; the loop sleeps in short steps there instead.
     const bool canWait = !isHeadless(SDL_GetCurrentVideoDriver());
+    if (options.start) {
+        Uint8 r = (stage.color >> 16) & 0xFF, g = (stage.color >> 8) & 0xFF, b = stage.color & 0xFF;
+        SDL_SetRenderDrawColor(view.sdl, r, g, b, 255);
+        SDL_RenderClear(view.sdl);
+        SDL_RenderPresent(view.sdl);
+        options.start();
+    }
 
     {
         zx::Renderer renderer(view.sdl, std::move(fonts));

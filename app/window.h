@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,9 @@ struct WindowOptions {
     RendererKind renderer = RendererKind::Auto;
     // Set by a signal handler to end the loop like closing the window.
     const volatile std::sig_atomic_t* stop = nullptr;
+    // Called once the window shows (in the stage's colour), before the
+    // first frame: the rest of the start-up, so that the window is up soon.
+    std::function<void()> start;
     // Ends the loop after this much real time (0: only when closed); for
     // measuring the loop.
     double runForMs = 0;
@@ -48,7 +52,8 @@ struct LoopStats {
     bool software = false;    // drawn by SDL's software renderer
 };
 
-// Opens the window, runs the document already started on `rt` in it until
+// Opens the window, runs the document started on `rt` (before, or by
+// options.start) in it until
 // the window is closed or stopped, then closes it. SDL's video must be
 // initialised. Returns 0, or 1 (with one line on stderr) when no window or
 // renderer could be made.
