@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/classes.h"
+#include "online/score_protocol.h"
 
 namespace app {
 
@@ -118,6 +120,14 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     auto rt = std::make_unique<zx::Runtime>(std::move(lib), dataDir);
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
+    // A score server that cannot be used is reported here, once; the game
+    // then plays without one.
+    std::string server = rt->setting("scoreServer"), why;
+    if (!server.empty() && online::checkServerBase(server, &why).empty()) {
+        std::cerr << "zumbrix: the setting scoreServer \"" << server << "\" is refused (" << why
+                  << "); playing without a score server\n";
+        rt->setSetting("scoreServer", "");
+    }
     return rt;
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/setup.h"
+#include "tests/support/score_server.h"
 
 namespace fs = std::filesystem;
 
@@ -221,6 +222,24 @@ TEST(Setup, LaterSettingsFilesWinAndAMissingUserFileIsSkipped) {
     EXPECT_THROW(app::makeRuntime(lib, (t.path / "content").string(), file, {}, ""), app::SetupError);
 }
 
+TEST(Setup, ARefusedScoreServerIsDropped) {
+    TempDir t;
+    auto lib = std::make_shared<zx::Library>();
+    const struct {
+        const char* value;
+        const char* kept;
+    } cases[] = {{"https://scores.example.org/", "https://scores.example.org/"},
+                 {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+                 {"http://scores.example.org", ""},
+                 {"https://scores.example.org/x?y", ""}};
+    for (const auto& c : cases) {
+        nlohmann::json j = {{"scoreServer", c.value}};
+        std::string cli = t.write("cli.json", j.dump());
+        auto rt = app::makeRuntime(lib, (t.path / "content").string(), (t.path / "data").string(), {}, cli);
+        EXPECT_EQ(rt->setting("scoreServer"), c.kept) << c.value;
+    }
+}
+
 TEST(Setup, DataAndConfigFollowXdg) {
     std::optional<std::string> oldHome, oldData, oldConfig;
     if (const char* v = getenv("HOME")) oldHome = v;
@@ -364,6 +383,28 @@ TEST(Driver, AFailingCommandIsReportedAndTheRunGoesOnUnlessStrict) {
     Outcome strict = run(ZUMBRIX_DRIVER_BIN, {"--strict"}, script);
     EXPECT_EQ(strict.code, 1);
     EXPECT_EQ(lines(strict.out), 1) << strict.out;
+}
+
+TEST(Driver, NetShowsRequestsAndNetwaitDeliversReplies) {
+    testing_support::ScoreServer server;
+    ASSERT_TRUE(server.start());
+    server.addScore({"Zoe", "300", "236", "100", 0});
+    TempDir t;
+    std::string settings = t.write("settings.json", "{\"scoreServer\": \"" + server.base() + "\"}");
+    const std::string script = "until home\npress btnChoose\npress btnRes100\nnet\nnetwait 5000\ntree leader.holder\nnet\n";
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--settings", settings}, script);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("GET " + server.base() + "/loadAir.php?gameid=236&mod=100\n"), 0u) << r.out;
+    EXPECT_NE(r.out.find("01."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ZOE"), std::string::npos) << r.out;
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // Without a server the request is never sent, and says so.
+    Outcome none = run(ZUMBRIX_DRIVER_BIN, {}, "until home\npress btnChoose\npress btnRes100\npress leader.btn2\nnet\nnetwait\n");
+    EXPECT_EQ(none.code, 0) << none.err;
+    EXPECT_EQ(none.out,
+              "GET /loadAir.php?gameid=236&mod=100 (not sent: not an http or https address)\n"
+              "GET /loadAir.php?gameid=236&mod=100&datum=1 (not sent: not an http or https address)\n");
 }
 
 TEST(Driver, CommandErrorsSayWhatIsWrong) {
