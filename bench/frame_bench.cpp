@@ -7,9 +7,11 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "app/setup.h"
+#include "app/window.h"
 #include "platform/render/offscreen.h"
 
 namespace {
@@ -143,6 +145,95 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     reportMemory(state);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Presses the object at a dotted instance path from the main timeline, in
+// the middle of its bounds, and lets `ms` of game time pass.
+void press(zx::Runtime& rt, const std::string& path, double ms) {
+    zx::DisplayObject* o = rt.document();
+    for (size_t at = 0; o && at <= path.size();) {
+        size_t dot = std::min(path.find('.', at), path.size());
+        auto* c = dynamic_cast<zx::DisplayObjectContainer*>(o);
+        o = c ? c->getChildByName(path.substr(at, dot - at)) : nullptr;
+        at = dot + 1;
+    }
+    if (!o) throw std::runtime_error("no " + path);
+    zx::Rect b = o->boundsIn(nullptr);
+    rt.pointerMove(b.x + b.w / 2, b.y + b.h / 2);
+    rt.pointerDown(b.x + b.w / 2, b.y + b.h / 2);
+    rt.pointerUp(b.x + b.w / 2, b.y + b.h / 2);
+    rt.advance(ms);
+}
+
+double cpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// The program's own frame loop (its window, SDL's software renderer; SDL's
+// dummy video driver unless SDL_VIDEODRIVER names another) on a screen for
+// 5 s of real time, opening the window included: cpu_percent is the CPU
+// time of the process per wall time, presents/s the frames shown.
+void loopCost(benchmark::State& state, const std::function<void(zx::Runtime&)>& reach) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    Game g;
+    reach(*g.rt);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    const double seconds = 5;
+    double cpu = 0;
+    app::LoopStats stats;
+    for (auto _ : state) {
+        app::WindowOptions o;
+        o.renderer = app::RendererKind::Software;
+        o.runForMs = seconds * 1000;
+        double before = cpuSeconds();
+        app::runWindow(*g.rt, g.fonts, o, &stats);
+        cpu = cpuSeconds() - before;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    state.counters["cpu_percent"] = 100 * cpu / seconds;
+    state.counters["presents/s"] = static_cast<double>(stats.presents) / seconds;
+    state.counters["wakeups/s"] = static_cast<double>(stats.iterations) / seconds;
+    reportMemory(state);
+}
+
+// "home" at rest: only its small badge loops.
+void BM_LoopHome(benchmark::State& state) {
+    loopCost(state, [](zx::Runtime& rt) { rt.advance(3000); });
+}
+BENCHMARK(BM_LoopHome)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The game menu: only its hint bubble bobs.
+void BM_LoopMenu(benchmark::State& state) {
+    loopCost(state, [](zx::Runtime& rt) { press(rt, "btnChoose", 3000); });
+}
+BENCHMARK(BM_LoopMenu)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// How to play a game, before starting it: nothing moves.
+void BM_LoopStill(benchmark::State& state) {
+    loopCost(state, [](zx::Runtime& rt) {
+        press(rt, "btnChoose", 1500);
+        press(rt, "mcMenu.mcMenu.btn1", 1000);
+        if (auto* ask = rt.document()->findMc("ask"); ask && ask->visible) press(rt, "ask.btn1", 3000);
+    });
+}
+BENCHMARK(BM_LoopStill)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A game under way with nobody playing: only its clock ticks.
+void BM_LoopGameClock(benchmark::State& state) {
+    loopCost(state, [](zx::Runtime& rt) {
+        press(rt, "btnChoose", 1500);
+        press(rt, "mcMenu.mcMenu.btn1", 1000);
+        if (auto* ask = rt.document()->findMc("ask"); ask && ask->visible) press(rt, "ask.btn1", 500);
+        press(rt, "btnStart", 8000);
+        if (rt.document()->currentLabel() != "g1") throw std::runtime_error("not in the game");
+    });
+}
+BENCHMARK(BM_LoopGameClock)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

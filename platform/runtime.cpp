@@ -72,14 +72,54 @@ int64_t Runtime::nextFrameUs() const {
     return static_cast<int64_t>((frames_ + 1) * 1000000ULL / static_cast<uint64_t>(fps_));
 }
 
+int64_t Runtime::nextTimerUs() const {
+    int64_t nt = std::numeric_limits<int64_t>::max();
+    for (const auto& s : timers_)
+        if (s.timer->running_ && s.generation == s.timer->generation_) nt = std::min(nt, s.timer->dueUs_);
+    return nt;
+}
+
+double Runtime::msUntilNextTimer() const {
+    int64_t nt = nextTimerUs();
+    if (nt == std::numeric_limits<int64_t>::max()) return -1;
+    return static_cast<double>(std::max<int64_t>(0, nt - nowUs_)) / 1000.0;
+}
+
+namespace {
+
+bool animates(const DisplayObject& o) {
+    if (o.hasEventListener(EventType::ENTER_FRAME)) return true;
+    if (o.kind() != DisplayObject::Kind::Container) return false;
+    if (auto* mc = dynamic_cast<const MovieClip*>(&o); mc && mc->isPlaying() && mc->totalFrames() > 1) return true;
+    for (const auto& c : static_cast<const DisplayObjectContainer&>(o).children())
+        if (animates(*c)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Runtime::wantsFrames() const {
+    if (!tweens_->tweens.empty() || transfersPending()) return true;
+    for (const auto& pending : keepAwake_)
+        if (pending && pending()) return true;
+    return stage_ && animates(*stage_);
+}
+
 void Runtime::advance(double ms) {
     if (!(ms > 0)) return;
     int64_t target = nowUs_ + static_cast<int64_t>(std::llround(ms * 1000.0));
+    const auto fps = static_cast<int64_t>(fps_);
     while (true) {
         int64_t nf = nextFrameUs();
-        int64_t nt = std::numeric_limits<int64_t>::max();
-        for (const auto& s : timers_)
-            if (s.timer->running_ && s.generation == s.timer->generation_) nt = std::min(nt, s.timer->dueUs_);
+        int64_t nt = nextTimerUs();
+        if (nf < nt && nf <= target && !wantsFrames()) {
+            // Frames that would run nothing: they pass uncounted as work, up
+            // to the next timer (which may start something) or the target.
+            int64_t limit = std::min(nt - 1, target);
+            auto last = static_cast<uint64_t>(((limit + 1) * fps - 1) / 1000000);
+            frames_ = std::max(frames_, last);
+            continue;
+        }
         int64_t next = std::min(nf, nt);
         if (next > target) break;
         nowUs_ = next;
@@ -339,12 +379,40 @@ void Runtime::updateHover() {
     }
 }
 
+namespace {
+
+// A clip whose frames are labelled "up" and "down" is a button that shows
+// when it is held.
+bool isButtonArt(const MovieClip& mc) { return mc.frameOfLabel("up") > 0 && mc.frameOfLabel("down") > 0; }
+
+MovieClip* buttonArtOf(DisplayObject* target) {
+    for (DisplayObject* o = target; o; o = o->parent())
+        if (auto* mc = dynamic_cast<MovieClip*>(o); mc && isButtonArt(*mc)) return mc;
+    return nullptr;
+}
+
+}  // namespace
+
+// The held button shows "down" while the pointer is over it, "up" otherwise.
+void Runtime::showHeld(bool down) {
+    auto held = heldButton_.lock();
+    if (!held || !held->onStage()) return;
+    auto* mc = static_cast<MovieClip*>(held.get());
+    if (down) {
+        auto* over = dynamic_cast<DisplayObjectContainer*>(held.get());
+        down = over && over->contains(targetAt(pointerX_, pointerY_));
+    }
+    const char* label = down ? "down" : "up";
+    if (mc->currentFrame() != mc->frameOfLabel(label)) mc->gotoAndStop(label);
+}
+
 void Runtime::pointerMove(double x, double y) {
     dispatchTopLevel(
         [&] {
             pointerX_ = x;
             pointerY_ = y;
             updateHover();
+            if (pressed_) showHeld(true);
         },
         "pointer move");
 }
@@ -360,6 +428,9 @@ void Runtime::pointerDown(double x, double y) {
             auto* field = dynamic_cast<TextField*>(t);
             stage_->focus = field && field->input ? field : nullptr;
             pressTarget_ = t->weak_from_this();
+            MovieClip* button = buttonArtOf(t);
+            heldButton_ = button ? button->weak_from_this() : std::weak_ptr<DisplayObject>();
+            showHeld(true);
             Event e(MouseEvent::MOUSE_DOWN, true);
             e.stageX = x;
             e.stageY = y;
@@ -374,6 +445,8 @@ void Runtime::pointerUp(double x, double y) {
             pointerX_ = x;
             pointerY_ = y;
             pressed_ = false;
+            showHeld(false);
+            heldButton_.reset();
             updateHover();
             Event e(MouseEvent::MOUSE_UP, true);
             e.stageX = x;

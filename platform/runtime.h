@@ -54,6 +54,20 @@ public:
     // Runs exactly n frames (and the timers due on the way).
     void advanceFrames(int n);
 
+    // ---- for a frame loop that sleeps when it can
+    // Whether the next frame may change anything: a clip on the stage plays
+    // through frames, something listens for ENTER_FRAME, a tween runs, or a
+    // keep-awake source has work pending. When not, frames pass without
+    // running anything (advance() skips them) and a loop need only wake for
+    // input or the next timer.
+    bool wantsFrames() const;
+    // Milliseconds until the next timer is due; negative when no timer runs.
+    double msUntilNextTimer() const;
+    // A source of work outside the display list (a network transfer, say)
+    // that needs frames while `pending` returns true. Kept for the runtime's
+    // life.
+    void addKeepAwake(std::function<bool()> pending) { keepAwake_.push_back(std::move(pending)); }
+
     // ---- input, in stage coordinates
     void pointerMove(double x, double y);
     void pointerDown(double x, double y);
@@ -117,6 +131,7 @@ private:
     void tick();
     void fireTimersUntil(int64_t us);
     int64_t nextFrameUs() const;
+    int64_t nextTimerUs() const;
     void settle();
     void updateHover();
     void collectClips(DisplayObject* obj, std::vector<std::weak_ptr<DisplayObject>>& out);
@@ -138,6 +153,7 @@ private:
     };
     std::vector<Scheduled> timers_;
     std::unique_ptr<TweenEngine> tweens_;
+    std::vector<std::function<bool()>> keepAwake_;
     Random random_;
     SoundSystem sound_;
     StoreManager stores_;
@@ -155,6 +171,8 @@ private:
     bool pressed_ = false;
     std::weak_ptr<DisplayObject> hover_;
     std::weak_ptr<DisplayObject> pressTarget_;
+    std::weak_ptr<DisplayObject> heldButton_;
+    void showHeld(bool down);
     Runtime* previous_ = nullptr;
 };
 

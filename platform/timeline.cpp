@@ -88,6 +88,9 @@ void MovieClip::bindSymbol(std::shared_ptr<const SymbolDef> def, std::vector<Fra
     symbol_ = std::move(def);
     slots_.assign(symbol_->children.size(), {});
     currentFrame_ = 1;
+    // Button art (frames labelled "up" and "down") rests on its first frame;
+    // the runtime shows "down" while it is held.
+    if (frameOfLabel("up") > 0 && frameOfLabel("down") > 0) playing_ = false;
     ++serial_;
     entries.push_back({weak_from_this(), 1, serial_});
     updateTimelineChildren(0, 1, entries);

@@ -40,6 +40,15 @@ void OffscreenRenderer::draw(const Stage& stage) {
     SDL_RenderPresent(sdl_);
 }
 
+const std::vector<SDL_Rect>& OffscreenRenderer::update(const Stage& stage) {
+    static const std::vector<SDL_Rect> none;
+    if (!renderer_) return none;
+    const auto& damage =
+        renderer_->update(stage, Viewport::fit(stage.stageWidth, stage.stageHeight, surface_->w, surface_->h), true);
+    SDL_RenderPresent(sdl_);
+    return damage;
+}
+
 uint32_t OffscreenRenderer::pixel(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
     const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/render/renderer.h"
 
@@ -26,6 +27,9 @@ public:
     // Draws the stage; the result stays in surface() until the next draw.
     void draw(const Stage& stage);
     SDL_Surface* surface() const { return surface_; }
+    // Draws only what changed since the last drawing, as a window's frame
+    // loop does; the areas drawn (none when nothing changed).
+    const std::vector<SDL_Rect>& update(const Stage& stage);
     // 0xRRGGBB of the output pixel at (x, y).
     uint32_t pixel(int x, int y) const;
     // Writes the last drawing as PNG. False, with error() set, when it cannot.

@@ -166,24 +166,11 @@ std::string plainLines(const std::string& t) {
 
 constexpr double kGutter = 2;  // the inset of text inside its box
 
-}  // namespace
-
-Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
-    Raster r;
-    double fw = tf.fieldWidth, fh = tf.fieldHeight;
-    if (tf.text().empty() && !tf.hasBackground && !tf.hasBorder && !tf.input) return r;
-    if (!pixelBox(0, 0, fw, fh, scale, r)) return {};
-
-    Canvas c(r);
-    cairo_t* cr = c.cr;
-    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
-    cairo_scale(cr, scale, scale);
-    if (tf.hasBackground) {
-        cairo_rectangle(cr, 0, 0, fw, fh);
-        setColor(cr, tf.background, 1);
-        cairo_fill(cr);
-    }
-
+// The text of a field laid out with its font, size, alignment and box, as
+// drawn; lx is moved to where the layout's left edge goes in the box (its
+// top is at kGutter).
+PangoLayout* layOut(const TextField& tf, const FontBook& fonts, cairo_t* cr, double& lx) {
+    double fw = tf.fieldWidth;
     const TextFormat& f = tf.format();
     PangoContext* ctx = fonts.context();
     pango_cairo_update_context(cr, ctx);
@@ -212,7 +199,6 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
 
     // Without wrapping the layout is as wide as its widest line; the box
     // places that block by the alignment.
-    double lx = kGutter, ly = kGutter;
     if (!tf.wordWrap) {
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
@@ -221,11 +207,38 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
         if (align == PANGO_ALIGN_RIGHT) lx += inner - lw;
     }
 
+    return layout;
+}
+
+}  // namespace
+
+Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
+    Raster r;
+    double fw = tf.fieldWidth, fh = tf.fieldHeight;
+    if (tf.text().empty() && !tf.hasBackground && !tf.hasBorder && !tf.input) return r;
+    if (!pixelBox(0, 0, fw, fh, scale, r)) return {};
+
+    Canvas c(r);
+    cairo_t* cr = c.cr;
+    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
+    cairo_scale(cr, scale, scale);
+    if (tf.hasBackground) {
+        cairo_rectangle(cr, 0, 0, fw, fh);
+        setColor(cr, tf.background, 1);
+        cairo_fill(cr);
+    }
+
+    double lx = kGutter, ly = kGutter;
+    PangoLayout* layout = layOut(tf, fonts, cr, lx);
+    PangoAlignment align = pango_layout_get_alignment(layout);
+    double inner = std::max(0.0, fw - 2 * kGutter);
+    std::string text = pango_layout_get_text(layout);
+
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, fw, fh);
     cairo_clip(cr);
     cairo_move_to(cr, lx, ly);
-    setColor(cr, f.color, 1);
+    setColor(cr, tf.format().color, 1);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 
@@ -251,8 +264,31 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
     return r;
 }
 
+TextExtent measureText(const TextField& tf, const FontBook& fonts) {
+    TextExtent e;
+    if (tf.text().empty()) return e;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    double lx = kGutter, ly = kGutter;
+    PangoLayout* layout = layOut(tf, fonts, cr, lx);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(layout, &ink, &logical);
+    if (ink.width > 0 && ink.height > 0) {
+        e.empty = false;
+        e.left = lx + ink.x / double(PANGO_SCALE);
+        e.top = ly + ink.y / double(PANGO_SCALE);
+        e.right = e.left + ink.width / double(PANGO_SCALE);
+        e.bottom = e.top + ink.height / double(PANGO_SCALE);
+    }
+    e.lines = pango_layout_get_line_count(layout);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return e;
+}
+
 bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
-                double d, Raster& r) {
+                double d, Raster& r, bool fast) {
     if (width <= 0 || height <= 0) return false;
     double xs[4] = {0, a * width, a * width + c * height, c * height};
     double ys[4] = {0, b * width, b * width + d * height, d * height};
@@ -278,7 +314,7 @@ bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int heigh
     cairo_matrix_init(&m, a, b, c, d, -r.originX, -r.originY);
     cairo_transform(cr, &m);
     cairo_set_source_surface(cr, src, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(cairo_get_source(cr), fast ? CAIRO_FILTER_FAST : CAIRO_FILTER_BILINEAR);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     cairo_destroy(cr);

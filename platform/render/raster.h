@@ -37,13 +37,23 @@ Raster rasterizeArt(const Graphics& g, double scale);
 // A text field's box (background, border, text) at `scale` pixels per unit.
 Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts);
 
+// Where a text field's text is inked, in the field's own units, laid out
+// as it is drawn; for checking that texts fit their boxes.
+struct TextExtent {
+    bool empty = true;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    int lines = 0;
+};
+TextExtent measureText(const TextField& tf, const FontBook& fonts);
+
 // A raster's image under the linear map (a b; c d) from its pixels to output
 // pixels: point p of the image lands at (a px + c py, b px + d py) plus the
 // result's origin (originX, originY, in output pixels). Bilinear filtering.
 // False when the result would be larger than a raster may be. `out` keeps
-// its memory from call to call.
+// its memory from call to call. `fast` samples the nearest pixel instead, for
+// images that turn again next frame (several times quicker).
 bool turnRaster(const std::vector<uint32_t>& premultiplied, int width, int height, double a, double b, double c,
-                double d, Raster& out);
+                double d, Raster& out, bool fast = false);
 
 // Straight alpha to premultiplied, in place.
 void premultiply(std::vector<uint32_t>& pixels);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace zx {
@@ -22,6 +23,7 @@ struct RasterEntry {
     double originX = 0, originY = 0, scale = 0;  // of the raster
     double lastScale = 0;                        // the density asked for last frame
     uint64_t version = 0;                        // of the content drawn
+    uint64_t image = 0;                          // counts the rasters made for this entry
     // Text fields: the state of the box, which has no version number.
     struct Box {
         double w = 0, h = 0;
@@ -38,6 +40,7 @@ struct RasterEntry {
     int turnedTexWidth = 0, turnedTexHeight = 0;   // of its texture, which may be larger
     std::vector<uint32_t> source;  // the raster, premultiplied, kept once it has been turned
     double turnedMap[4] = {0, 0, 0, 0};
+    bool turnedFast = false;  // sampled roughly, as it was turning
     double turnedX = 0, turnedY = 0;  // its top-left, from the raster's top-left, in output pixels
 
     RasterEntry() = default;
@@ -139,29 +142,165 @@ void Renderer::problem(const std::string& p) {
     SDL_Log("zumbrix: %s", p.c_str());
 }
 
-void Renderer::draw(const Stage& stage, const Viewport& vp) {
-    if (SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) != 0) return;
-    SDL_Color lb = rgba(letterboxColor, 1);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_FRect area{static_cast<float>(vp.offsetX), static_cast<float>(vp.offsetY),
-                   static_cast<float>(stage.stageWidth * vp.scale), static_cast<float>(stage.stageHeight * vp.scale)};
-    bool letterboxed = area.x > 0 || area.y > 0 || area.x + area.w < outW_ || area.y + area.h < outH_;
-    if (letterboxed) {
-        SDL_SetRenderDrawColor(sdl_, lb.r, lb.g, lb.b, 255);
-        SDL_RenderClear(sdl_);
-    }
-    SDL_Color bg = rgba(stage.color, 1);
-    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRectF(sdl_, &area);
+SDL_Rect Renderer::stageArea(const Stage& stage, const Viewport& vp) const {
+    return {static_cast<int>(std::lround(vp.offsetX)), static_cast<int>(std::lround(vp.offsetY)),
+            static_cast<int>(std::lround(stage.stageWidth * vp.scale)),
+            static_cast<int>(std::lround(stage.stageHeight * vp.scale))};
+}
 
+namespace {
+
+Matrix deviceMatrix(const Viewport& vp) {
     Matrix device;
     device.a = device.d = vp.scale;
     device.tx = vp.offsetX;
     device.ty = vp.offsetY;
-    drawObject(stage, device, 1.0, stage);
+    return device;
 }
 
-void Renderer::drawObject(const DisplayObject& obj, const Matrix& parent, double parentAlpha, const Stage& stage) {
+bool sameMatrix(const Matrix& p, const Matrix& q) {
+    return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
+}
+
+int64_t areaOf(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
+
+// Joins damaged areas that lie close together, so that each area drawn
+// again is worth a pass over the display list; many scattered areas become
+// their bounding box.
+void mergeRects(std::vector<SDL_Rect>& rs) {
+    constexpr int64_t kSlack = 64 * 64;
+    constexpr size_t kMaxAreas = 8;
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < rs.size() && !joined; ++i)
+            for (size_t j = i + 1; j < rs.size() && !joined; ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&rs[i], &rs[j], &u);
+                if (areaOf(u) <= areaOf(rs[i]) + areaOf(rs[j]) + kSlack) {
+                    rs[i] = u;
+                    rs.erase(rs.begin() + static_cast<long>(j));
+                    joined = true;
+                }
+            }
+    }
+    if (rs.size() > kMaxAreas) {
+        SDL_Rect u = rs[0];
+        for (const auto& r : rs) SDL_UnionRect(&u, &r, &u);
+        rs.assign(1, u);
+    }
+}
+
+}  // namespace
+
+void Renderer::draw(const Stage& stage, const Viewport& vp) {
+    if (SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) != 0) return;
+    std::vector<Item> items;
+    plan(stage, deviceMatrix(vp), 1.0, stage, items);
+    paint(stage, vp, items, nullptr);
+    drawn_ = std::move(items);
+    drawnVp_ = vp;
+    drawnColor_ = stage.color;
+    drawnW_ = outW_;
+    drawnH_ = outH_;
+}
+
+const std::vector<SDL_Rect>& Renderer::update(const Stage& stage, const Viewport& vp, bool partial) {
+    damage_.clear();
+    if (SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) != 0) return damage_;
+    std::vector<Item> items;
+    plan(stage, deviceMatrix(vp), 1.0, stage, items);
+    bool whole = drawn_.empty() || outW_ != drawnW_ || outH_ != drawnH_ || stage.color != drawnColor_ ||
+                 vp.scale != drawnVp_.scale || vp.offsetX != drawnVp_.offsetX || vp.offsetY != drawnVp_.offsetY;
+    if (!whole) {
+        // Each object's image before and now: where it changed, appeared or
+        // went, both its old and its new place are damaged.
+        std::unordered_map<const DisplayObject*, size_t> before;
+        std::vector<bool> matched(drawn_.size(), false);
+        for (size_t i = 0; i < drawn_.size(); ++i)
+            if (!drawn_[i].obj.expired()) before.emplace(drawn_[i].key, i);
+        std::vector<size_t> kept;  // old positions of the unchanged, in the new order
+        for (const Item& n : items) {
+            auto it = before.find(n.key);
+            if (it == before.end()) {
+                damage_.push_back(n.bounds);
+                continue;
+            }
+            const Item& o = drawn_[it->second];
+            matched[it->second] = true;
+            if (o.entry != n.entry || o.version != n.version || o.alpha != n.alpha || o.caret != n.caret ||
+                o.rough || !sameMatrix(o.m, n.m)) {
+                damage_.push_back(o.bounds);
+                damage_.push_back(n.bounds);
+            } else {
+                kept.push_back(it->second);
+            }
+        }
+        for (size_t i = 0; i < drawn_.size(); ++i)
+            if (!matched[i]) damage_.push_back(drawn_[i].bounds);
+        // Objects that changed their stacking order: everything again.
+        whole = !std::is_sorted(kept.begin(), kept.end());
+        SDL_Rect output{0, 0, outW_, outH_};
+        std::vector<SDL_Rect> clipped;
+        for (const SDL_Rect& r : damage_) {
+            SDL_Rect c;
+            if (SDL_IntersectRect(&r, &output, &c)) clipped.push_back(c);
+        }
+        damage_ = std::move(clipped);
+        if (!whole && damage_.empty()) {
+            drawn_ = std::move(items);
+            return damage_;
+        }
+        mergeRects(damage_);
+        int64_t total = 0;
+        for (const SDL_Rect& r : damage_) total += areaOf(r);
+        whole = whole || !partial || total * 2 > areaOf(output);
+    }
+    if (whole) {
+        paint(stage, vp, items, nullptr);
+        damage_.assign(1, SDL_Rect{0, 0, outW_, outH_});
+    } else {
+        for (const SDL_Rect& r : damage_) paint(stage, vp, items, &r);
+    }
+    drawn_ = std::move(items);
+    drawnVp_ = vp;
+    drawnColor_ = stage.color;
+    drawnW_ = outW_;
+    drawnH_ = outH_;
+    return damage_;
+}
+
+void Renderer::paint(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip) {
+    ++composites_;
+    SDL_Rect area = stageArea(stage, vp);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    if (!clip && (area.x > 0 || area.y > 0 || area.x + area.w < outW_ || area.y + area.h < outH_)) {
+        SDL_Color lb = rgba(letterboxColor, 1);
+        SDL_SetRenderDrawColor(sdl_, lb.r, lb.g, lb.b, 255);
+        SDL_RenderClear(sdl_);
+    }
+    // Nothing of the stage shows outside it: a dimming panel larger than
+    // the stage stops at its edge, the letterbox bars stay as they are.
+    SDL_Rect c = area;
+    if (clip && !SDL_IntersectRect(clip, &area, &c)) return;
+    SDL_RenderSetClipRect(sdl_, &c);
+    SDL_Color bg = rgba(stage.color, 1);
+    SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(sdl_, &c);
+    for (Item& it : items) {
+        if (clip && !SDL_HasIntersection(&it.bounds, &c)) continue;
+        if (it.entry->texture) composite(*it.entry, it.m, it.alpha);
+        it.rough = it.rough || it.entry->turnedFast;
+        if (it.caret) {
+            auto* tf = static_cast<const TextField*>(it.key);
+            drawCaret(*it.entry, it.m, tf->textColor(), it.alpha);
+        }
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+void Renderer::plan(const DisplayObject& obj, const Matrix& parent, double parentAlpha, const Stage& stage,
+                    std::vector<Item>& out) {
     if (!obj.visible) return;
     double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
     if (alpha < 0.5 / 255) return;
@@ -172,13 +311,40 @@ void Renderer::drawObject(const DisplayObject& obj, const Matrix& parent, double
     const Graphics* art = artOf(obj);
     if ((art && !art->empty()) || obj.kind() == DisplayObject::Kind::Text) {
         if (RasterEntry* e = entryFor(obj, scale)) {
-            if (e->texture) composite(*e, m, alpha);
-            if (&obj == stage.focus) drawCaret(*e, m, static_cast<const TextField&>(obj).textColor(), alpha);
+            bool caret = &obj == stage.focus && e->caretHeight > 0;
+            if (e->texture || caret) {
+                // Where it lands: the image's corners, and the caret's.
+                Rect local;
+                local.include(e->originX, e->originY);
+                local.include(e->originX + e->width / e->scale, e->originY + e->height / e->scale);
+                if (caret) {
+                    local.include(e->caretX, e->caretY);
+                    local.include(e->caretX + 2 / scale, e->caretY + e->caretHeight);
+                }
+                Rect r = m.transform(local);
+                // A margin for filtering and for rounding to whole pixels.
+                SDL_Rect b{static_cast<int>(std::floor(r.x)) - 2, static_cast<int>(std::floor(r.y)) - 2, 0, 0};
+                b.w = static_cast<int>(std::ceil(r.x + r.w)) + 2 - b.x;
+                b.h = static_cast<int>(std::ceil(r.y + r.h)) + 2 - b.y;
+                SDL_Rect output{0, 0, outW_, outH_};
+                if (std::isfinite(r.x) && std::isfinite(r.y) && SDL_HasIntersection(&b, &output)) {
+                    Item it;
+                    it.obj = obj.weak_from_this();
+                    it.key = &obj;
+                    it.entry = e;
+                    it.version = e->image;
+                    it.m = m;
+                    it.alpha = alpha;
+                    it.caret = caret;
+                    it.bounds = b;
+                    out.push_back(std::move(it));
+                }
+            }
         }
     }
     if (obj.kind() == DisplayObject::Kind::Container)
         for (const auto& child : static_cast<const DisplayObjectContainer&>(obj).children())
-            drawObject(*child, m, alpha, stage);
+            plan(*child, m, alpha, stage, out);
 }
 
 RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
@@ -209,6 +375,7 @@ RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
 
     Raster r = tf ? rasterizeText(*tf, scale, *fonts_) : rasterizeArt(*art, scale);
     ++rasterizations_;
+    ++entry->image;
     entry->version = version;
     entry->box = box;
     entry->scale = r.empty() ? scale : r.scale;
@@ -266,7 +433,12 @@ bool Renderer::upload(SDL_Texture*& texture, int& width, int& height, Raster& r,
 bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
     // The linear map from raster pixels to output pixels.
     double map[4] = {m.a / e.scale, m.b / e.scale, m.c / e.scale, m.d / e.scale};
-    if (!e.turned || !std::equal(map, map + 4, e.turnedMap)) {
+    bool same = e.turned && std::equal(map, map + 4, e.turnedMap);
+    if (!same || e.turnedFast) {
+        // An image that turns from frame to frame is sampled roughly, which
+        // is several times quicker and does not show in motion; the frame
+        // it stops at is sampled smoothly again.
+        bool fast = e.turned && !same;
         if (e.source.empty()) {
             // Read back once; from now on the premultiplied pixels are kept.
             void* pixels = nullptr;
@@ -280,7 +452,8 @@ bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
             SDL_UnlockTexture(e.texture);
             premultiply(e.source);
         }
-        if (!turnRaster(e.source, e.width, e.height, map[0], map[1], map[2], map[3], turnScratch_)) return false;
+        if (!turnRaster(e.source, e.width, e.height, map[0], map[1], map[2], map[3], turnScratch_, fast)) return false;
+        e.turnedFast = fast;
         if (!upload(e.turned, e.turnedTexWidth, e.turnedTexHeight, turnScratch_, true)) return false;
         std::copy(map, map + 4, e.turnedMap);
         e.turnedWidth = turnScratch_.width;

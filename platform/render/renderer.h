@@ -4,6 +4,12 @@
 // density changes. Every frame composites the kept images with their full
 // transform and their alpha through an SDL_Renderer (the GPU where there is
 // one, SDL's software renderer where there is none).
+//
+// A frame loop calls update(): it compares what would be drawn with what was
+// drawn last time (every object's image, transform, alpha and stacking) and
+// draws nothing when nothing changed. Where the output keeps its pixels from
+// frame to frame (a software renderer), only the changed areas are drawn
+// again.
 #pragma once
 
 #include <SDL.h>
@@ -40,6 +46,18 @@ public:
 
     // Clears the output to the letterbox colour and draws the stage into it.
     void draw(const Stage& stage, const Viewport& vp);
+    // Draws what changed since the last draw or update and returns the
+    // output areas drawn: none when nothing visible changed, the whole
+    // output after a change of viewport or output size. With `partial`
+    // (only where the output keeps its pixels between frames) a change is
+    // drawn within the areas it touched, else the whole output is drawn.
+    const std::vector<SDL_Rect>& update(const Stage& stage, const Viewport& vp, bool partial);
+    // Forgets what was drawn, so the next update draws the whole output
+    // (after an expose, a lost device or a resize).
+    void invalidate() { drawn_.clear(); }
+
+    // How many times the stage was composited (whole or in part).
+    uint64_t composites() const { return composites_; }
 
     // How many images were drawn by Cairo or Pango since the start.
     uint64_t rasterizations() const { return rasterizations_; }
@@ -55,8 +73,24 @@ public:
 
     struct Pool;
 
+    // One image to composite: an object's own art or text, where it goes.
+    struct Item {
+        std::weak_ptr<const DisplayObject> obj;
+        const DisplayObject* key = nullptr;
+        RasterEntry* entry = nullptr;  // valid while obj lives
+        uint64_t version = 0;  // of the entry's image
+        Matrix m;
+        double alpha = 1;
+        bool caret = false;
+        bool rough = false;  // turned roughly while in motion: drawn again once still
+        SDL_Rect bounds{};  // the output pixels it may touch
+    };
+
 private:
-    void drawObject(const DisplayObject& obj, const Matrix& parent, double alpha, const Stage& stage);
+    void plan(const DisplayObject& obj, const Matrix& parent, double alpha, const Stage& stage,
+              std::vector<Item>& out);
+    void paint(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip);
+    SDL_Rect stageArea(const Stage& stage, const Viewport& vp) const;
     RasterEntry* entryFor(const DisplayObject& obj, double scale);
     void composite(RasterEntry& e, const Matrix& m, double alpha);
     bool composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha);
@@ -75,6 +109,13 @@ private:
     uint64_t rasterizations_ = 0;
     Raster turnScratch_;
     int outW_ = 0, outH_ = 0;
+    uint64_t composites_ = 0;
+    // What the last draw or update put on the output.
+    std::vector<Item> drawn_;
+    Viewport drawnVp_;
+    uint32_t drawnColor_ = 0;
+    int drawnW_ = 0, drawnH_ = 0;
+    std::vector<SDL_Rect> damage_;
     std::vector<std::string> problems_;
 };
 

@@ -296,6 +296,15 @@ TEST(Program, ABadSettingsFileFailsWithOneClearLine) {
     EXPECT_NE(unknown.err.find("unknown option --fullscreen"), std::string::npos) << unknown.err;
 }
 
+TEST(Program, TheRendererCanBeChosenAndABadChoiceFailsWithOneClearLine) {
+    EXPECT_NE(run(ZUMBRIX_BIN, {"--help"}).out.find("ZUMBRIX_RENDERER"), std::string::npos);
+    TempDir t;
+    Env env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"ZUMBRIX_RENDERER", "fast"}};
+    Outcome r = run(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "", env);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "zumbrix: ZUMBRIX_RENDERER must be software, gpu or auto, not \"fast\"\n");
+}
+
 TEST(Program, WithoutADisplayFailsWithOneClearLine) {
     TempDir t;
     Env forcedX11 = kNoDisplay;

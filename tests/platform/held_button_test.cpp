@@ -1,0 +1,72 @@
+// Button art shows that it is held: frames labelled "up" and "down".
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/runtime.h"
+
+using namespace zx;
+
+namespace {
+
+const char* kButtons = R"({
+  "stage": {"width": 200, "height": 100, "fps": 30},
+  "symbols": {
+    "Pill": {"frames": 2, "labels": {"up": 1, "down": 2}, "children": [
+      {"art": [{"rect": [0, 0, 60, 40], "fill": "#FF8C42"}]},
+      {"name": "label", "text": "GO", "width": 60, "height": 40}
+    ]},
+    "Screen": {"children": [
+      {"name": "pill", "symbol": "Pill", "x": 10, "y": 10},
+      {"name": "other", "symbol": "Pill", "x": 120, "y": 10}
+    ]}
+  }
+})";
+
+struct Buttons {
+    std::shared_ptr<Library> lib = std::make_shared<Library>();
+    std::unique_ptr<Runtime> rt;
+    MovieClip* doc = nullptr;
+    Buttons() {
+        lib->loadJson(nlohmann::json::parse(kButtons), "buttons");
+        lib->resolveExtends();
+        rt = std::make_unique<Runtime>(lib);
+        doc = rt->startDocument("Screen");
+    }
+    std::string look(const char* name) { return doc->mc(name)->currentLabel(); }
+};
+
+TEST(HeldButton, RestsUpAndShowsDownWhileHeldOverIt) {
+    Buttons b;
+    b.rt->advanceFrames(5);
+    EXPECT_EQ(b.look("pill"), "up");  // does not play through its frames
+    EXPECT_FALSE(b.doc->mc("pill")->isPlaying());
+
+    b.rt->pointerDown(40, 30);  // on the label, inside the button
+    EXPECT_EQ(b.look("pill"), "down");
+    EXPECT_EQ(b.look("other"), "up");
+    EXPECT_NE(b.doc->mc("pill")->tf("label"), nullptr);  // its parts stay
+
+    b.rt->pointerMove(100, 80);  // slid off: up again, down on return
+    EXPECT_EQ(b.look("pill"), "up");
+    b.rt->pointerMove(20, 20);
+    EXPECT_EQ(b.look("pill"), "down");
+
+    b.rt->pointerUp(20, 20);
+    EXPECT_EQ(b.look("pill"), "up");
+    b.rt->pointerMove(30, 30);  // moving without a press changes nothing
+    EXPECT_EQ(b.look("pill"), "up");
+}
+
+TEST(HeldButton, AHandlerThatRemovesTheButtonIsHarmless) {
+    Buttons b;
+    b.doc->mc("pill")->addEventListener(MouseEvent::MOUSE_DOWN, "t",
+                                        [&](Event&) { b.doc->removeChild(b.doc->mc("pill")); });
+    b.rt->pointerDown(40, 30);
+    b.rt->pointerMove(41, 31);
+    b.rt->pointerUp(41, 31);
+    EXPECT_EQ(b.doc->findMc("pill"), nullptr);
+    EXPECT_TRUE(b.rt->errors().empty());
+}
+
+}  // namespace
