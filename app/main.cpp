@@ -25,11 +25,26 @@ Options:
                     ~/.config/zumbrix/settings.json)
   --content DIR     the content to play (default: the built-in content)
   --help            show this help and exit
+
+Exit status: 0 when the game was closed, 1 when no window could be opened,
+2 for a bad option, settings file or content, 3 when Zumbrix is already
+running with the same data directory.
 )";
 
 volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
+
+// SIGINT, SIGTERM and SIGHUP (a closed terminal, a logout) end the game like
+// closing its window: what is unsaved is written back. Installed before
+// anything is read, and SDL is told to leave them alone.
+void installStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
 
 bool isHeadless(const char* videoDriver) {
     return SDL_strcasecmp(videoDriver, "offscreen") == 0 || SDL_strcasecmp(videoDriver, "dummy") == 0;
@@ -83,6 +98,15 @@ struct View {
     }
 };
 
+// A message in a small window of its own, where there is a display to show
+// one (a player who started the game from a menu sees no terminal).
+void showMessageBox(const std::string& text) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !isHeadless(driver))
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zumbrix", text.c_str(), nullptr);
+    SDL_Quit();
+}
+
 int run(const app::Options& opts) {
     std::string contentDir = app::contentDirOf(opts);
     auto lib = app::loadContent(contentDir);
@@ -108,13 +132,6 @@ int run(const app::Options& opts) {
             return 1;
         }
     }
-    // SIGINT and SIGTERM end the game like closing its window (in place of
-    // the handlers SDL has just installed).
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
     const zx::Stage& stage = rt->stage();
     int winH = static_cast<int>(stage.stageHeight), winW = static_cast<int>(stage.stageWidth);
     SDL_Rect usable;
@@ -264,6 +281,7 @@ int run(const app::Options& opts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installStopHandlers();
     try {
         app::Options opts = app::parseOptions(argc, argv, false);
         if (opts.help) {
@@ -271,9 +289,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         return run(opts);
+    } catch (const app::DataDirBusy& e) {
+        std::cerr << "zumbrix: " << e.what() << "\n";
+        showMessageBox(e.what());
+        return app::kExitBusy;
     } catch (const app::SetupError& e) {
         std::cerr << "zumbrix: " << e.what() << "\n";
-        return 2;
+        return app::kExitSetup;
     } catch (const std::exception& e) {
         std::cerr << "zumbrix: " << e.what() << "\n";
         return 1;
