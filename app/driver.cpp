@@ -51,7 +51,8 @@ void onSignal(int sig) { g_signal = sig; }
 void installStopHandlers() {
     struct sigaction sa {};
     sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);  // no SA_RESTART: a wait for the next line ends
+    sa.sa_flags = SA_RESETHAND;  // a second signal ends a long command at once
+    sigemptyset(&sa.sa_mask);    // no SA_RESTART: a wait for the next line ends
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
