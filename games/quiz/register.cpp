@@ -3,6 +3,8 @@
 #include "games/quiz/formula/card_games.h"
 #include "games/quiz/formula/cue_clips.h"
 #include "games/quiz/formula/true_or_false.h"
+#include "games/quiz/leftright/left_or_right.h"
+#include "games/quiz/mathtest/math_test.h"
 #include "platform/library.h"
 
 namespace quiz {
@@ -20,6 +22,17 @@ void registerClasses(zx::Library& lib) {
     lib.registerClass<g16_AAAA_379>("g16_AAAA_379");
     lib.registerClass<Symbol15_240>("Symbol15_240");
     lib.registerClass<Symbol15_256>("Symbol15_256");
+    lib.registerClass<GAME6_272>("GAME6_272");
+    lib.registerClass<KopieGAME6_375>("KopieGAME6_375");
+    lib.registerClass<LeftRightCue>("LeftRightCue");
+    lib.registerClass<game12_292>("game12_292");
+    lib.registerClass<g18new_374>("g18new_374");
+    lib.registerClass<Symbol16copy2_304>("Symbol16copy2_304");
+    lib.registerClass<Symbol10copy4_291>("Symbol10copy4_291");
+    lib.registerClass<Symbol3copy3_295>("Symbol3copy3_295");
+    lib.registerClass<Symbol4copy4_294>("Symbol4copy4_294");
+    lib.registerClass<Symbol5copy6_301>("Symbol5copy6_301");
+    lib.registerClass<Symbol16copy3_306>("Symbol16copy3_306");
 }
 
 }  // namespace quiz

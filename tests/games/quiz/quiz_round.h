@@ -7,6 +7,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "games/quiz/formula/card_games.h"
 #include "games/quiz/formula/true_or_false.h"
@@ -35,6 +37,19 @@ inline Formula parseFormula(const std::string& text) {
     return f;
 }
 
+// A new instance of a symbol, added to the main timeline.
+inline zx::MovieClip* addClip(testing_support::GameWorld& w, const std::string& symbol) {
+    zx::MovieClip* clip = nullptr;
+    w.rt->dispatchTopLevel(
+        [&] {
+            auto c = w.rt->library().create(symbol);
+            clip = c.get();
+            w.main->addChild(c);
+        },
+        "test");
+    return clip;
+}
+
 // Frames from entering the game frame (the cue on its frame 2) to the cue's
 // frame 76, where the game starts.
 inline constexpr int kCountInFrames = 74;
@@ -43,7 +58,10 @@ inline constexpr double kSlideMs = 250;
 
 class Round {
 public:
-    explicit Round(const std::string& label, Mode mode = {}) {
+    // onEntry: the draws that the game's set-up takes on entering its frame.
+    explicit Round(const std::string& label, Mode mode = {}, const std::vector<double>& onEntry = {},
+                   std::string clipName = "game")
+        : clip_(std::move(clipName)) {
         w.startToHome();
         w.main->relaxMode = zx::Value(mode.practice ? 1 : 0);
         w.main->homeWork = mode.homework;
@@ -52,13 +70,14 @@ public:
         w.main->timeLimitedHomework = zx::Value(mode.timeMode);
         w.main->score = 0;
         w.clearSounds();
+        w.draws(onEntry);
         w.rt->dispatchTopLevel([&] { w.main->gotoAndStop(label); }, "test");
     }
 
     quiz::FormulaQuizEngine* game() const { return dynamic_cast<quiz::FormulaQuizEngine*>(w.clip("game")); }
     template <class T>
     T* as() const {
-        return dynamic_cast<T*>(w.clip("game"));
+        return dynamic_cast<T*>(w.clip(clip_));
     }
 
     // Runs the count-in to its end, with the draws of the first question.
@@ -69,7 +88,7 @@ public:
         ASSERT_TRUE(game()->launched);
     }
 
-    bool press(const std::string& child) { return w.press("game." + child); }
+    bool press(const std::string& child) { return w.press(clip_ + "." + child); }
     // Presses, then lets the slide-out end and the next question arrive with
     // its draws.
     void answer(const std::string& child, const std::vector<double>& next = {}) {
@@ -83,8 +102,9 @@ public:
     std::string rightChild() const { return answerChild(true); }
     std::string wrongChild() const { return answerChild(false); }
 
-    std::string text(const std::string& child) const { return w.text("game." + child); }
-    bool visible(const std::string& child) const { return w.at("game." + child)->visible; }
+    std::string text(const std::string& child) const { return w.text(clip_ + "." + child); }
+    bool visible(const std::string& child) const { return w.at(clip_ + "." + child)->visible; }
+    zx::MovieClip* clip(const std::string& child) const { return w.clip(clip_ + "." + child); }
     std::string label() const { return w.label(); }
     int count(const std::string& sound) const {
         int n = 0;
@@ -96,6 +116,7 @@ public:
     testing_support::GameWorld w;
 
 private:
+    std::string clip_;
     // Whether the statement of TRUE OR FALSE as shown is true.
     bool statementTrue() const {
         auto [a, b, op] = parseFormula(text("tf_vzorec"));

@@ -8,17 +8,7 @@ using testing_support::GameWorld;
 
 namespace {
 
-zx::MovieClip* addClip(GameWorld& w, const std::string& symbol) {
-    zx::MovieClip* clip = nullptr;
-    w.rt->dispatchTopLevel(
-        [&] {
-            auto c = w.rt->library().create(symbol);
-            clip = c.get();
-            w.main->addChild(c);
-        },
-        "test");
-    return clip;
-}
+using quiz_test::addClip;
 
 TEST(FormulaSmallClips, EightFrameClipsRestOnFrame1AndStopOn8DoingNothingOn6) {
     for (const char* symbol : {"Symbol15_240", "Symbol15_256"}) {
