@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <filesystem>
@@ -39,7 +40,8 @@ could not start, 3 when Zumbrix is already running with the data directory,
 
 Commands: advance MS, frames N, until LABEL [MAXFRAMES], press PATH,
 down X Y, up X Y, move X Y, type TEXT, key CODE, seed N, draws R1 R2 ...,
-tree [PATH], text PATH, label, sounds, store NAME, png FILE [SCALE], errors.
+tree [PATH], text PATH, label, sounds, shares, store NAME, png FILE [SCALE], net,
+netwait [MS], errors.
 )";
 
 // A signal ends the run after the current command, with the stores written
@@ -171,6 +173,12 @@ public:
         } else if (cmd == "sounds") {
             need(0, 0);
             sounds();
+        } else if (cmd == "shares") {
+            need(0, 0);
+            const auto& all = rt_->shares();
+            if (sharesSeen_ > all.size()) sharesSeen_ = 0;
+            for (size_t i = sharesSeen_; i < all.size(); ++i) std::cout << all[i].text << "\n";
+            sharesSeen_ = all.size();
         } else if (cmd == "store") {
             need(1, 1);
             try {
@@ -181,6 +189,14 @@ public:
         } else if (cmd == "png") {
             need(1, 2);
             png(args[0], args.size() > 1 ? number(args[1], "scale") : 1.0);
+        } else if (cmd == "net") {
+            need(0, 0);
+            net();
+        } else if (cmd == "netwait") {
+            need(0, 1);
+            long long ms = args.empty() ? 10000 : integer(args[0], "time");
+            if (ms < 0 || ms > 60000) throw CommandError("netwait: time must lie between 0 and 60000 ms");
+            netwait(static_cast<int>(ms));
         } else if (cmd == "errors") {
             need(0, 0);
             const auto& errs = rt_->errors();
@@ -219,6 +235,28 @@ private:
         if (!zx::pressPath(*rt_, path))
             throw CommandError("press: " + path + " cannot be pressed (" +
                                (o->onStage() ? "hidden, covered or not taking presses" : "not on the stage") + ")");
+    }
+
+    void net() {
+        const auto& log = rt_->http().log();
+        if (netSeen_ > log.size()) netSeen_ = 0;
+        for (size_t i = netSeen_; i < log.size(); ++i) {
+            const auto& e = log[i];
+            std::cout << e.method << " " << e.url;
+            if (!e.body.empty()) std::cout << " " << e.body;
+            if (!e.refused.empty()) std::cout << " (not sent: " << e.refused << ")";
+            std::cout << "\n";
+        }
+        netSeen_ = log.size();
+    }
+
+    // Real time passes here, not game time: the network runs on its own.
+    void netwait(int ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (rt_->http().inFlight() && std::chrono::steady_clock::now() < until) rt_->http().wait(20);
+        bool late = rt_->http().inFlight() > 0;
+        rt_->advanceFrames(1);
+        if (late) throw CommandError("netwait: transfers still pending after " + std::to_string(ms) + " ms");
     }
 
     void sounds() {
@@ -271,6 +309,8 @@ private:
     std::shared_ptr<zx::FontBook> fonts_;
     std::unique_ptr<zx::OffscreenRenderer> offscreen_;
     size_t soundsSeen_ = 0;
+    size_t sharesSeen_ = 0;
+    size_t netSeen_ = 0;
     size_t errorsSeen_ = 0;
 };
 

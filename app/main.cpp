@@ -175,6 +175,12 @@ int run(const app::Options& opts) {
         rt->setUrlOpener([](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0) zx::trace("cannot open " + url + ": " + SDL_GetError());
         });
+        // No share sheet on the desktop: the sentence goes to the clipboard.
+        rt->setSharer([](const std::string& text, const std::string&) {
+            if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+            zx::trace(std::string("cannot share: ") + SDL_GetError());
+            return false;
+        });
 
         rt->startDocument("MainTimeline");
         view.update(stage);

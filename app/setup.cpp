@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/classes.h"
+#include "online/score_protocol.h"
 #include "platform/files.h"
 
 namespace app {
@@ -125,6 +127,14 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
         throw DataDirBusy("Zumbrix is already running with the data directory " + dataDir);
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
+    // A score server that cannot be used is reported here, once; the game
+    // then plays without one.
+    std::string server = rt->setting("scoreServer"), why;
+    if (!server.empty() && online::checkServerBase(server, &why).empty()) {
+        std::cerr << "zumbrix: the setting scoreServer \"" << server << "\" is refused (" << why
+                  << "); playing without a score server\n";
+        rt->setSetting("scoreServer", "");
+    }
     return rt;
 }
 

@@ -60,8 +60,10 @@ std::string contentDirOf(const Options& o);
 // A runtime on the content with its stores in `dataDir` (created when
 // missing) and the settings applied in order: the content's settings.json,
 // then each of `settingsFiles` that is not empty (the user's file only when
-// it exists). The runtime holds the lock of the data directory for its life.
-// Throws SetupError, or DataDirBusy when another copy holds the directory.
+// it exists). A `scoreServer` that is not https://host[:port] (plain http
+// only for this machine) is reported on stderr and dropped. The runtime
+// holds the lock of the data directory for its life. Throws SetupError, or
+// DataDirBusy when another copy holds the directory.
 std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const std::string& contentDir,
                                          const std::string& dataDir, const std::vector<std::string>& userFiles,
                                          const std::string& settingsFile);

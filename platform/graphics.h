@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,10 +44,14 @@ struct Stroke {
     Caps caps = Caps::Round;
 };
 
+struct Picture;
+
 struct Primitive {
     std::vector<PathSeg> path;
     std::optional<Fill> fill;
     std::optional<Stroke> stroke;
+    // A picture painted from (0, 0) at its own size, inside the path.
+    std::shared_ptr<const Picture> image;
 };
 
 // Path builders for authored shapes.

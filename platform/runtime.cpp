@@ -5,12 +5,17 @@
 #include <iostream>
 #include <limits>
 
+#include "platform/links.h"
 #include "platform/timer.h"
 #include "platform/tween_engine.h"
 
 namespace zx {
 
 namespace {
+
+// How long the note that a share was copied stays up.
+constexpr double kShareNoteMs = 1800;
+
 Runtime* g_current = nullptr;
 }
 
@@ -139,6 +144,9 @@ void Runtime::collectListeners(DisplayObject* obj, const std::string& type,
 
 void Runtime::tick() {
     ++frames_;
+    // 0. Transfers that finished since the last frame, in the order they did.
+    http_->pump();
+    http_->deliver([&](const std::function<void()>& f) { dispatchTopLevel(f, "network"); });
     dispatchTopLevel(
         [&] {
             // 1. Playheads advance, parent first; children of spans entered
@@ -239,13 +247,29 @@ std::string Runtime::setting(const std::string& key) const {
 }
 
 void Runtime::openUrl(const std::string& url) {
-    bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    if (!web) {
-        trace("refused to open a link that is not http or https: " + url);
+    if (!isOpenableLink(url)) {
+        trace("refused to open a link that is not a plain http or https address: " + url);
         return;
     }
     urls_.push_back(url);
     if (urlOpener_) urlOpener_(url);
+}
+
+void Runtime::share(const std::string& text, const std::string& link) {
+    shares_.push_back({text, link});
+    if (!sharer_ || !sharer_(text, link)) return;
+    if (!library_->hasSymbol("ShareNote")) return;
+    if (auto old = shareNote_.lock()) {
+        if (old->parent()) old->parent()->removeChild(old.get());
+    }
+    auto holder = std::make_shared<TransientClip>();
+    holder->name = "shareNote";
+    holder->mouseEnabled = false;
+    holder->mouseChildren = false;
+    holder->addChild(library_->create("ShareNote"));
+    stage_->addChild(holder);
+    holder->removeAfter(kShareNoteMs);
+    shareNote_ = holder;
 }
 
 // ------------------------------------------------------------------ input

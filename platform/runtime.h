@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/http.h"
 #include "platform/library.h"
 #include "platform/random.h"
+#include "platform/share.h"
 #include "platform/sound.h"
 #include "platform/store.h"
 
@@ -69,6 +71,12 @@ public:
     double randomNumber() { return random_.next(); }
     SoundSystem& sound() { return sound_; }
     StoreManager& stores() { return stores_; }
+    // HTTP: pumped and delivered once per frame, before the playheads move.
+    Http& http() { return *http_; }
+    std::shared_ptr<Http> httpShared() { return http_; }
+    // Transfers on the wire or waiting for delivery: a reason to keep the
+    // frames coming even when nothing else moves.
+    bool transfersPending() const { return http_->pending(); }
     // Settings of the installation (links, server address, PINs), from the
     // settings file and the command line; empty when not set.
     std::string setting(const std::string& key) const;
@@ -77,6 +85,14 @@ public:
     // Opens http and https links; anything else is refused and traced.
     void openUrl(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return urls_; }
+    // The share service: records the share, hands it to the sharer (the
+    // desktop's clipboard) and, when the sharer took it, shows the content's
+    // "ShareNote" on top of the stage for a moment.
+    void share(const std::string& text, const std::string& link);
+    void setSharer(std::function<bool(const std::string& text, const std::string& link)> f) {
+        sharer_ = std::move(f);
+    }
+    const std::vector<ShareRecord>& shares() const { return shares_; }
     void trace(const std::string& line);
     const std::vector<std::string>& traceLog() const { return trace_; }
     void setTraceToStderr(bool on) { traceToStderr_ = on; }
@@ -125,9 +141,13 @@ private:
     Random random_;
     SoundSystem sound_;
     StoreManager stores_;
+    std::shared_ptr<Http> http_ = std::make_shared<Http>();
     std::map<std::string, std::string> settings_;
     std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> urls_;
+    std::function<bool(const std::string&, const std::string&)> sharer_;
+    std::vector<ShareRecord> shares_;
+    std::weak_ptr<DisplayObject> shareNote_;
     std::vector<std::string> trace_;
     std::vector<std::string> errors_;
     bool traceToStderr_ = false;

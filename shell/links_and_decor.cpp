@@ -60,6 +60,36 @@ void Symbol4_68::frame119() {
     gotoAndStop(1);
 }
 
+Symbol66_281::Symbol66_281() {
+    addFrameScript(0, &Symbol66_281::frame1);
+    addFrameScript(20, &Symbol66_281::backToRest);
+    addFrameScript(40, &Symbol66_281::backToRest);
+}
+
+void Symbol66_281::frame1() { stop(); }
+void Symbol66_281::backToRest() { gotoAndStop(1); }
+
+const std::vector<std::string>& stillDecorations() {
+    static const std::vector<std::string> names{
+    "BC_286", "HH_Symbol10_421", "HH_Symbol3_420", "KopieSymbol13_310", "KopieSymbol1422_23",
+    "KopieSymbol143_25", "KopieSymbol14_21", "KopieSymbol1___f_440", "KopieSymbol3copy3_186",
+    "KopieSymbol592_454", "KopieSymbol67_266", "KopieSymbol98_11", "Kopiedsfdsff_176", "Kopiesssww_211",
+    "Kopiessswwcopy22_212", "Kopiessswwcopy2_209", "Symbol102_6", "Symbol11_255", "Symbol12_139",
+    "Symbol131_455", "Symbol14_9", "Symbol171_397", "Symbol175_66", "Symbol176_67", "Symbol22kopie3_8",
+    "Symbol27_284", "Symbol2copy8_288", "Symbol3copy_278", "Symbol6copy2_275", "Symbol74kopie5copy3_309",
+    "humbanils_86", "sssww_399", "ssswwcopy_400", "Symbol42rr_476",
+    };
+    return names;
+}
+
+const std::vector<std::string>& loopingDecorations() {
+    static const std::vector<std::string> names{
+    "KopieSymbol6copy32_271", "KopieSymbol6copy33_386", "KopieSymbol6copy34_376",
+    "KopieSymbol6copy3_203",  "Symbol6copy_2",          "sc_Symbol6copy_153",
+    };
+    return names;
+}
+
 StillClip::StillClip() { addFrameScript(0, &StillClip::frame1); }
 
 void StillClip::frame1() { stop(); }

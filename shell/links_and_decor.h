@@ -1,6 +1,9 @@
 // The shell's link buttons, and clips whose timelines rest or run once.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/display.h"
 
 namespace shell {
@@ -45,6 +48,44 @@ public:
     StillClip();
     void frame1();
 };
+
+// Decorations that hold on one frame once their timeline gets there.
+template <int Frame>
+class StopOnFrame : public zx::MovieClip {
+public:
+    StopOnFrame() { addFrameScript(Frame - 1, &StopOnFrame::hold); }
+    void hold() { stop(); }
+};
+
+// A banner that rests on frame 1; whoever shows it plays it from frame 2, and
+// it comes back to rest at frame 21 or 41.
+class Symbol66_281 : public zx::MovieClip {
+public:
+    Symbol66_281();
+    void frame1();
+    void backToRest();
+};
+
+// A clip that rests on frame 1; played from frame 2 it loops frames 2 to
+// `Last` (a loading mark, a glow).
+template <int Last, bool RestsFirst>
+class LoopFromFrame2 : public zx::MovieClip {
+public:
+    LoopFromFrame2() {
+        if (RestsFirst) addFrameScript(0, &LoopFromFrame2::rest);
+        addFrameScript(Last - 1, &LoopFromFrame2::again);
+    }
+    void rest() { stop(); }
+    void again() { gotoAndPlay(2); }
+};
+
+// The two loading marks: they loop frames 2 to 25 from the start.
+using Preloader = LoopFromFrame2<25, false>;
+
+// The decorative clips of the shell, by class name, as the content knows them.
+const std::vector<std::string>& stillDecorations();
+// These have no behaviour: they play their timelines in a loop as authored.
+const std::vector<std::string>& loopingDecorations();
 
 // The clips of the shell that rest until code moves them.
 struct PrivacyNote final : StillClip {};

@@ -28,6 +28,11 @@ void registerClasses(zx::Library& lib) {
     lib.registerClass<OfferYesButton>("OfferYesButton");
     lib.registerClass<NewBestBadge>("NewBestBadge");
     lib.registerClass<GamePlaceholder>("GamePlaceholder");
+    for (const auto& name : stillDecorations()) lib.registerClass<StillClip>(name);
+    lib.registerClass<StopOnFrame<83>>("Symbol94_19");
+    lib.registerClass<Symbol66_281>("Symbol66_281");
+    lib.registerClass<Preloader>("preloaderr_87");
+    lib.registerClass<Preloader>("preloaderrasdas_485");
 }
 
 }  // namespace shell

@@ -146,6 +146,8 @@ void MainTimeline::openPrivacy(Event&) {
 }
 
 void MainTimeline::showOur(Event*) {
+    // One overlay at a time: a second press while it shows opens nothing more.
+    if (OurGames && OurGames->parent() == this) return;
     OurGames = zx::Runtime::current().library().create<MovieClip>("McMore");
     OurGames->name = "OurGames";
     addChild(OurGames);

@@ -9,6 +9,8 @@
 #include <new>
 #include <string>
 
+#include "platform/picture.h"
+
 #include "platform/render/fonts.h"
 
 namespace zx {
@@ -106,6 +108,16 @@ Raster rasterizeArt(const Graphics& g, double scale) {
     for (const auto& p : g.primitives()) {
         cairo_new_path(cr);
         tracePath(cr, p.path);
+        if (p.image && p.image->width > 0 && p.image->height > 0) {
+            const Picture& pic = *p.image;
+            cairo_surface_t* img = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pic.argb.data())), CAIRO_FORMAT_ARGB32,
+                pic.width, pic.height, pic.width * 4);
+            cairo_set_source_surface(cr, img, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_fill_preserve(cr);
+            cairo_surface_destroy(img);
+        }
         if (p.fill) {
             const Fill& f = *p.fill;
             cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

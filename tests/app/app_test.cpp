@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/setup.h"
+#include "tests/support/score_server.h"
 
 namespace fs = std::filesystem;
 
@@ -228,6 +229,24 @@ TEST(Setup, LaterSettingsFilesWinAndAMissingUserFileIsSkipped) {
 
     std::string file = t.write("plainfile", "x");
     EXPECT_THROW(app::makeRuntime(lib, (t.path / "content").string(), file, {}, ""), app::SetupError);
+}
+
+TEST(Setup, ARefusedScoreServerIsDropped) {
+    TempDir t;
+    auto lib = std::make_shared<zx::Library>();
+    const struct {
+        const char* value;
+        const char* kept;
+    } cases[] = {{"https://scores.example.org/", "https://scores.example.org/"},
+                 {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+                 {"http://scores.example.org", ""},
+                 {"https://scores.example.org/x?y", ""}};
+    for (const auto& c : cases) {
+        nlohmann::json j = {{"scoreServer", c.value}};
+        std::string cli = t.write("cli.json", j.dump());
+        auto rt = app::makeRuntime(lib, (t.path / "content").string(), (t.path / "data").string(), {}, cli);
+        EXPECT_EQ(rt->setting("scoreServer"), c.kept) << c.value;
+    }
 }
 
 TEST(Setup, DataAndConfigFollowXdg) {
@@ -548,6 +567,28 @@ TEST(Driver, AFailingCommandIsReportedAndTheRunGoesOnUnlessStrict) {
     EXPECT_EQ(lines(strict.out), 1) << strict.out;
 }
 
+TEST(Driver, NetShowsRequestsAndNetwaitDeliversReplies) {
+    testing_support::ScoreServer server;
+    ASSERT_TRUE(server.start());
+    server.addScore({"Zoe", "300", "236", "100", 0});
+    TempDir t;
+    std::string settings = t.write("settings.json", "{\"scoreServer\": \"" + server.base() + "\"}");
+    const std::string script = "until home\npress btnChoose\npress btnRes100\nnet\nnetwait 5000\ntree leader.holder\nnet\n";
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--settings", settings}, script);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find("GET " + server.base() + "/loadAir.php?gameid=236&mod=100\n"), 0u) << r.out;
+    EXPECT_NE(r.out.find("01."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ZOE"), std::string::npos) << r.out;
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // Without a server the request is never sent, and says so.
+    Outcome none = run(ZUMBRIX_DRIVER_BIN, {}, "until home\npress btnChoose\npress btnRes100\npress leader.btn2\nnet\nnetwait\n");
+    EXPECT_EQ(none.code, 0) << none.err;
+    EXPECT_EQ(none.out,
+              "GET /loadAir.php?gameid=236&mod=100 (not sent: not an http or https address)\n"
+              "GET /loadAir.php?gameid=236&mod=100&datum=1 (not sent: not an http or https address)\n");
+}
+
 TEST(Driver, CommandErrorsSayWhatIsWrong) {
     struct Case {
         const char* script;
@@ -579,6 +620,25 @@ TEST(Driver, ScriptedDrawsAndPointerCommandsRun) {
                     "key 8\ntype hello there\nadvance 1000\nlabel\nerrors\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("no errors"), std::string::npos) << r.out;
+}
+
+TEST(Driver, DragsAChainInMathConnect) {
+    // The target 10, then a board whose top left tiles are 1 (colour 1),
+    // 2 (colour 1) and 7 (colour 1), the rest 9s of colour 4.
+    std::string draws = "draws " + std::to_string((10 - 6.5) / 14);
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 5; ++r) {
+            int digit = c == 0 && r == 0 ? 1 : c == 1 && r == 0 ? 2 : c == 1 && r == 1 ? 7 : 9;
+            int colour = digit == 9 ? 4 : 1;
+            draws += " " + std::to_string((colour - 0.5) / 4) + " " + std::to_string((digit - 0.5) / 9);
+        }
+    // Tile (c, r) has its centre at (60 + 90c, 281 + 90r) on the stage.
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--strict"},
+                    "until home\npress btnChoose\nframes 30\npress mcMenu.mcMenu.btn11\nframes 20\n" + draws +
+                        "\npress btnStart\nframes 64\nmove 60 281\ndown 60 281\nframes 1\nmove 150 281\nframes 1\n"
+                        "move 150 371\nframes 2\ntext tf_word\nup 150 371\ntext tf_total\nerrors\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("10\n15\nno errors"), std::string::npos) << r.out;
 }
 
 }  // namespace

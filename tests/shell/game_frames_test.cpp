@@ -88,11 +88,14 @@ TEST(GameFrames, StartHomeworkRecordsItAndGoesToTheGame) {
 TEST(GameFrames, APlaceholderShowsItsTitleAndLeadsBackToTheMenu) {
     GameWorld w;
     w.startToHome();
+    // Every game has landed; the placeholder stays for a game still to come.
     asEvent(w, [&] {
-        w.main->gameMode = 8;
-        w.main->gotoAndStop("g7");
+        w.main->gameMode = 13;
+        auto placeholder = w.rt->library().create("GamePlaceholder");
+        placeholder->name = "mcGame";
+        w.main->addChild(placeholder);
     });
-    EXPECT_EQ(w.text("mcGame.tf_title"), "ADDING GRID");
+    EXPECT_EQ(w.text("mcGame.tf_title"), "PLUS OR MINUS");
     ASSERT_TRUE(w.press("mcGame.btnExit"));
     EXPECT_EQ(w.label(), "menu");
     EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();

@@ -128,7 +128,9 @@ TEST(Home, MoreGamesOpensOnTopAndClosesThroughTheShell) {
     ASSERT_TRUE(w.main->OurGames);
     EXPECT_EQ(w.main->getChildAt(w.main->numChildren() - 1), w.main->OurGames.get());
     EXPECT_FALSE(w.press("btnChoose"));
+    w.advance(500);
     ASSERT_TRUE(w.press("OurGames.btnClose"));
+    w.advance(250);
     EXPECT_EQ(w.main->OurGames, nullptr);
     EXPECT_EQ(w.at("OurGames"), nullptr);
     EXPECT_TRUE(w.press("btnChoose"));

@@ -1,0 +1,291 @@
+#include "platform/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "platform/runtime.h"
+
+namespace zx {
+
+namespace {
+
+// The CA bundle of the libcurl build, else Debian's.
+const char* caBundle() {
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info && info->age >= CURLVERSION_SEVENTH && info->cainfo && *info->cainfo) return info->cainfo;
+    return "/etc/ssl/certs/ca-certificates.crt";
+}
+
+bool webAddress(const std::string& url) {
+    auto starts = [&](const char* p) {
+        size_t n = std::char_traits<char>::length(p);
+        if (url.size() < n) return false;
+        for (size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    return starts("http://") || starts("https://");
+}
+
+}  // namespace
+
+std::string urlHost(const std::string& url) {
+    if (!webAddress(url)) return "";
+    CURLU* u = curl_url();
+    std::string host;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        char* h = nullptr;
+        if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) host = h;
+        curl_free(h);
+    }
+    curl_url_cleanup(u);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    return host;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+}
+
+// ------------------------------------------------------------------ Http
+
+struct Http::Transfer {
+    uint64_t id = 0;
+    CURL* easy = nullptr;
+    std::weak_ptr<Sink> sink;
+    std::string body;
+    std::string postBody;
+    size_t cap = 0;
+    bool overCap = false;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+Http::Http() = default;
+
+Http::~Http() {
+    auto* m = static_cast<CURLM*>(multi_);
+    for (auto& [id, t] : transfers_) {
+        if (m) curl_multi_remove_handle(m, t->easy);
+        curl_easy_cleanup(t->easy);
+    }
+    transfers_.clear();
+    if (m) curl_multi_cleanup(m);
+}
+
+void* Http::multi() {
+    if (!multi_) {
+        static std::once_flag once;
+        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        multi_ = curl_multi_init();
+    }
+    return multi_;
+}
+
+void Http::record(const URLRequest& r, const std::string& refused) {
+    if (log_.size() >= 2000) log_.erase(log_.begin(), log_.begin() + 1000);
+    log_.push_back({r.method == URLRequest::Method::Post ? "POST" : "GET", r.url,
+                    r.method == URLRequest::Method::Post ? r.body : "", refused});
+}
+
+size_t Http::onData(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t bytes = size * n;
+    if (t->body.size() + bytes > t->cap) {
+        t->overCap = true;
+        return 0;  // makes libcurl stop the transfer with a write error
+    }
+    t->body.append(data, bytes);
+    return bytes;
+}
+
+uint64_t Http::start(const URLRequest& request, std::weak_ptr<Sink> sink) {
+    uint64_t id = nextId_++;
+    auto refuse = [&](const std::string& why) {
+        record(request, why);
+        Finished f;
+        f.id = id;
+        f.error = why;
+        f.sink = sink;
+        finished_.push_back(std::move(f));
+        if (auto s = sink.lock()) s->current = id;
+        return id;
+    };
+    if (!webAddress(request.url)) return refuse("not an http or https address");
+    auto* m = static_cast<CURLM*>(multi());
+    CURL* e = m ? curl_easy_init() : nullptr;
+    if (!e) return refuse("the network layer could not start");
+
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->easy = e;
+    t->sink = std::move(sink);
+    t->cap = request.maxBytes ? request.maxBytes : policy_.maxReplyBytes;
+
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, policy_.maxRedirects);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, policy_.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, policy_.totalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, policy_.lowSpeedBytesPerSecond);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, policy_.lowSpeedSeconds);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The bundle file alone: scanning a CA directory costs tens of
+    // milliseconds per connection.
+    curl_easy_setopt(e, CURLOPT_CAINFO, caBundle());
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Http::onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    // This machine is never reached through a proxy.
+    if (isLoopbackHost(urlHost(request.url))) curl_easy_setopt(e, CURLOPT_PROXY, "");
+    if (request.method == URLRequest::Method::Post) {
+        t->postBody = request.body;
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->postBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.c_str());
+    }
+    if (curl_multi_add_handle(m, e) != CURLM_OK) {
+        curl_easy_cleanup(e);
+        return refuse("the network layer could not start");
+    }
+    record(request, "");
+    if (auto s = t->sink.lock()) s->current = id;
+    transfers_.emplace(id, std::move(t));
+    return id;
+}
+
+void Http::cancel(uint64_t id) {
+    auto it = transfers_.find(id);
+    if (it != transfers_.end()) {
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), it->second->easy);
+        curl_easy_cleanup(it->second->easy);
+        transfers_.erase(it);
+    }
+    finished_.erase(std::remove_if(finished_.begin(), finished_.end(), [id](const Finished& f) { return f.id == id; }),
+                    finished_.end());
+}
+
+void Http::pump() {
+    if (transfers_.empty()) return;
+    auto* m = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(m, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* e = msg->easy_handle;
+        CURLcode result = msg->data.result;
+        Transfer* t = nullptr;
+        curl_easy_getinfo(e, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        if (!t) continue;
+        Finished f;
+        f.id = t->id;
+        f.sink = t->sink;
+        long status = 0;
+        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        f.reply.status = status;
+        if (t->overCap || result == CURLE_FILESIZE_EXCEEDED) {
+            f.error = "the reply is larger than " + std::to_string(t->cap) + " bytes";
+        } else if (result != CURLE_OK) {
+            f.error = t->error[0] ? t->error : curl_easy_strerror(result);
+        } else if (status < 200 || status > 299) {
+            f.error = "the server answered with status " + std::to_string(status);
+        } else {
+            f.ok = true;
+            f.reply.body = std::move(t->body);
+        }
+        uint64_t id = t->id;
+        curl_multi_remove_handle(m, e);
+        curl_easy_cleanup(e);
+        transfers_.erase(id);
+        finished_.push_back(std::move(f));
+    }
+}
+
+void Http::deliver(const std::function<void(const std::function<void()>&)>& dispatch) {
+    if (finished_.empty()) return;
+    auto batch = std::move(finished_);
+    finished_.clear();
+    for (auto& f : batch) {
+        // Checked at the moment of delivery: a handler earlier in the batch
+        // may have closed a loader or sent it a new request.
+        std::shared_ptr<Sink> sink = f.sink.lock();
+        if (!sink || sink->current != f.id) continue;
+        dispatch([&] {
+            if (sink->current == f.id) sink->finished(f);
+        });
+    }
+}
+
+void Http::wait(int ms) {
+    if (transfers_.empty()) return;
+    int fds = 0;
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, std::max(0, ms), &fds);
+    pump();
+}
+
+// --------------------------------------------------------------- URLLoader
+
+struct URLLoader::State : Http::Sink {
+    Format format = Format::Text;
+    std::function<void(const URLReply&)> complete;
+    std::function<void(const std::string&)> ioError;
+
+    void finished(Http::Finished& f) override {
+        current = 0;
+        if (!f.ok) {
+            if (ioError) ioError(f.error);
+            return;
+        }
+        if (format == Format::Variables) {
+            auto vars = decodeVariables(f.reply.body);
+            if (!vars) {
+                // Not variables: the completion never sees it.
+                zx::trace("a reply that is not URL-encoded variables was dropped");
+                return;
+            }
+            f.reply.data = std::move(*vars);
+        }
+        if (complete) complete(f.reply);
+    }
+};
+
+URLLoader::URLLoader(Format format) : format_(format), state_(std::make_shared<State>()) {
+    state_->format = format;
+    http_ = Runtime::current().httpShared();
+}
+
+URLLoader::~URLLoader() {
+    if (!runsToEnd_) close();
+}
+
+void URLLoader::onComplete(std::function<void(const URLReply&)> f) { state_->complete = std::move(f); }
+void URLLoader::onIOError(std::function<void(const std::string&)> f) { state_->ioError = std::move(f); }
+
+void URLLoader::load(const URLRequest& request) {
+    auto http = http_.lock();
+    if (!http) return;
+    // A new request abandons the pending one; a loader that runs to its end
+    // lets the old one reach the server and only drops its outcome.
+    if (!runsToEnd_) close();
+    http->start(request, state_);
+}
+
+void URLLoader::close() {
+    uint64_t id = state_->current;
+    state_->current = 0;
+    if (auto http = http_.lock(); http && id) http->cancel(id);
+}
+
+bool URLLoader::pending() const { return state_->current != 0; }
+
+}  // namespace zx
