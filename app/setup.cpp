@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/classes.h"
+#include "homework/records.h"
 #include "online/score_protocol.h"
 #include "platform/files.h"
 
@@ -127,6 +128,7 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
         throw DataDirBusy("Zumbrix is already running with the data directory " + dataDir);
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
+    homework::reportPinSettings(*rt, std::cerr);
     // A score server that cannot be used is reported here, once; the game
     // then plays without one.
     std::string server = rt->setting("scoreServer"), why;

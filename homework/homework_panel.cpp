@@ -1,21 +1,442 @@
 #include "homework/homework_panel.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "homework/dialog.h"
+#include "homework/records.h"
+#include "platform/runtime.h"
+#include "platform/utf8.h"
 #include "shell/main_timeline.h"
 
 namespace homework {
 
-homewor_mcHomework_31::homewor_mcHomework_31() { addFrameScript(0, &homewor_mcHomework_31::frame1); }
+using zx::MouseEvent;
+using zx::Value;
+
+namespace {
+
+constexpr int kRowsPerPage = 6;
+constexpr double kColumnStep = 175;
+constexpr double kLineStep = 170;
+// The characters the target field takes from the keyboard.
+constexpr const char* kTargetCharacters = "0-9\\-\\^\\\\";
+
+template <class T>
+void wire(zx::MovieClip* b, T* owner, void (T::*m)(zx::Event&)) {
+    if (!b) return;
+    b->addEventListener(MouseEvent::MOUSE_DOWN, owner, m);
+    b->mouseChildren = false;
+    b->buttonMode = true;
+}
+
+zx::StoreManager& stores() { return zx::Runtime::current().stores(); }
+
+double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+
+}  // namespace
+
+homewor_mcHomework_31::homewor_mcHomework_31() {
+    addFrameScript(0, &homewor_mcHomework_31::frame1);
+    addFrameScript(1, &homewor_mcHomework_31::frame2);
+}
+
+homewor_Symbol9_43* homewor_mcHomework_31::info() const { return dynamic_cast<homewor_Symbol9_43*>(findMc("mcInfo")); }
+
+// ------------------------------------------------------------ the store
+
+void homewor_mcHomework_31::openStore() {
+    lastID = 0;
+    currentPage = 0;
+    homeworks = zx::makeArray();
+    sopic = &stores().getLocal("homeworks43");
+    auto& data = *sopic->data;
+    Value stored = data.get("homeworks");
+    Value storedLast = data.get("lastID");
+    double keep = storedLast.isNumber() ? finiteOr(storedLast.toNumber(), 0) : 0;
+    if (stored.isMissing()) {
+        seed(keep);
+    } else if (!stored.isArray()) {
+        stores().report("homeworks43: \"homeworks\" is not a list; the sample homework is written again");
+        seed(keep);
+    } else {
+        currentPage = data.get("currentPage").toNumber();
+    }
+    if (auto list = data.get("homeworks").asArray()) homeworks = list;
+
+    // Ids are never given out twice, even when `lastID` was lost or damaged.
+    double highest = 0;
+    for (const auto& v : homeworks->items)
+        if (auto r = asRecord(v)) highest = std::max(highest, finiteOr(r->at(4).toNumber(), 0));
+    storedLast = data.get("lastID");
+    lastID = storedLast.isNumber() && std::isfinite(storedLast.toNumber()) ? std::max(storedLast.toNumber(), highest)
+                                                                           : highest;
+}
+
+void homewor_mcHomework_31::seed(double keepLastID) {
+    std::string pin = pinSetting(zx::Runtime::current(), kSamplePinSetting);
+    if (pin.empty()) {
+        // Without a sample PIN the samples get one that nobody knows: only
+        // the master PIN removes them.
+        auto drawn = randomPin();
+        if (drawn) pin = *drawn;
+    }
+    auto samples = pin.empty() ? std::nullopt : sampleHomeworks(pin);
+    if (!samples) {
+        stores().report("homeworks43: the secure random source failed; the sample homework is not written");
+        return;
+    }
+    auto& data = *sopic->data;
+    data.set("homeworks", Value(*samples));
+    data.set("lastID", Value(std::max(64.0, keepLastID)));
+    data.set("currentPage", Value(0));
+    sopic->flush();
+}
+
+std::vector<zx::ArrayPtr> homewor_mcHomework_31::shownRecords() const {
+    std::vector<zx::ArrayPtr> out;
+    if (!homeworks) return out;
+    for (auto it = homeworks->items.rbegin(); it != homeworks->items.rend(); ++it)
+        if (auto r = asRecord(*it)) out.push_back(r);
+    return out;
+}
+
+void homewor_mcHomework_31::clampPage() {
+    const double n = static_cast<double>(shownRecords().size());
+    const double last = n > 0 ? std::floor((n - 1) / kRowsPerPage) * kRowsPerPage : 0;
+    double page = currentPage;
+    if (!(page >= 0) || !std::isfinite(page)) page = 0;
+    page = std::min(std::floor(page / kRowsPerPage) * kRowsPerPage, last);
+    if (page == currentPage) return;
+    currentPage = page;
+    sopic->data->set("currentPage", Value(currentPage));
+    sopic->flush();
+}
+
+bool homewor_mcHomework_31::addHomework(const Value& game, const std::string& target, const std::string& pin,
+                                        const Value& timeMode) {
+    auto field = makePinField(pin);
+    if (!field) return false;
+    appendRecord(game, target, *field, timeMode);
+    return true;
+}
+
+void homewor_mcHomework_31::appendRecord(const Value& game, const std::string& target, const std::string& field,
+                                         const Value& timeMode) {
+    if (!sopic) openStore();
+    auto& data = *sopic->data;
+    lastID = lastID + 1;
+    data.set("lastID", Value(lastID));
+    std::string date = sources().today ? sources().today() : localDate();
+    homeworks->push(Value(zx::makeArray(
+        {Value(game.toNumber()), Value(target), Value(date), Value(0), Value(lastID), Value(field), timeMode})));
+    data.set("homeworks", Value(homeworks));
+    sopic->flush();
+}
+
+void homewor_mcHomework_31::removeById(double id) {
+    auto& data = *sopic->data;
+    if (auto list = data.get("homeworks").asArray()) homeworks = list;
+    auto& items = homeworks->items;
+    auto hit = std::find_if(items.begin(), items.end(), [id](const Value& v) {
+        auto r = asRecord(v);
+        return r && r->at(4).toNumber() == id;
+    });
+    if (hit != items.end()) items.erase(hit);
+    // A page left empty by the removal gives way to the one before it.
+    if (currentPage > 0 && static_cast<double>(shownRecords().size()) <= currentPage) {
+        currentPage = std::max(0.0, currentPage - kRowsPerPage);
+        data.set("currentPage", Value(currentPage));
+    }
+    data.set("homeworks", Value(homeworks));
+    sopic->flush();
+}
+
+// ------------------------------------------------------- the list screen
 
 void homewor_mcHomework_31::frame1() {
+    posX = 0;
+    counter = 0;
+    posY = 0;
+    openStore();
+    wire(mc("btnAdd"), this, &homewor_mcHomework_31::goAdd);
     stop();
-    zx::MovieClip* button = mc("btnExit");
-    button->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &homewor_mcHomework_31::hideHomeworks);
-    button->buttonMode = true;
+    anim = false;
+    if (sopic->data->get("justadded").looseEquals(Value(1))) {
+        currentPage = 0;
+        sopic->data->set("justadded", Value(0));
+        sopic->data->set("currentPage", Value(0));
+        sopic->flush();
+        anim = true;
+    }
+    clampPage();
+    wire(mc("btnNext"), this, &homewor_mcHomework_31::setNext);
+    wire(mc("btnPrev"), this, &homewor_mcHomework_31::setPrev);
+    setInfo();
+    updatePaging();
+    homewor_Symbol9_43* dialog = info();
+    dialog->visible = false;
+    auto* main = shell::mainOf(this);
+    if (main && main->sopic_complete && !main->sopic_complete->data->get("welcome").looseEquals(Value(1))) {
+        dialog->visible = true;
+        dialog->gotoAndStop("welcome");
+    }
+    wire(mc("btnExit"), this, &homewor_mcHomework_31::hideHomeworks);
+}
+
+void homewor_mcHomework_31::setInfo() {
+    const std::vector<zx::ArrayPtr> shown = shownRecords();
+    zx::MovieClip* holder = mc("holder");
+    auto* main = shell::mainOf(this);
+    zx::ArrayPtr finished = main && main->sopic_complete ? main->sopic_complete->data->get("finished").asArray()
+                                                         : nullptr;
+    auto& lib = zx::Runtime::current().library();
+    const double first = currentPage;
+    for (int slot = 0; slot < kRowsPerPage; ++slot) {
+        const double c = first + slot;
+        if (!(c >= 0) || c >= static_cast<double>(shown.size())) continue;
+        const zx::ArrayPtr& r = shown[static_cast<size_t>(c)];
+        auto row = lib.create("HomeWork");
+        row->name = "row" + std::to_string(slot);
+        row->tf("tf_date")->setText(r->at(2).toString());
+        row->tf("tf_game")->setText(getName(r->at(0)));
+        row->prop("password") = Value(r->at(5).toString());
+        Value mode = r->at(6);
+        if (mode.isMissing()) {
+            row->prop("timeLimited") = Value(1);
+        } else {
+            row->prop("timeLimited") = mode;
+            if (mode.looseEquals(Value(2))) row->mc("mcClock")->visible = false;
+        }
+        const std::string target = r->at(1).toString();
+        row->tf("tf_points")->setText(target);
+        zx::MovieClip* bc = row->mc("bc");
+        bc->gotoAndStop(r->at(3).toInt());
+        const Value id = r->at(4);
+        row->tf("tf_id")->setText("#" + id.toString());
+        const double game = getGameMode(r->at(0));
+        const double goal = zx::stringToNumber(target);
+        // A record the code cannot play (no such game, no target above 0, no
+        // id to record it by) keeps its GO button inert.
+        const bool playable = game != 0 && std::isfinite(goal) && goal > 0 && std::isfinite(id.toNumber());
+        zx::MovieClip* go = row->mc("btnGo");
+        if (finished && finished->containsNumber(id.toNumber())) {
+            bc->gotoAndStop(2);
+        } else if (playable) {
+            wire(go, this, &homewor_mcHomework_31::startHomework);
+        }
+        if (!go->hasEventListener(MouseEvent::MOUSE_DOWN)) go->alpha = 0.45;  // GO that starts nothing looks it
+        wire(row->mc("btnRemove"), this, &homewor_mcHomework_31::removeHomework);
+        row->prop("id") = id;
+        row->prop("gameMode") = Value(game);
+        row->x = posX;
+        row->y = posY;
+        zx::MovieClip* added = static_cast<zx::MovieClip*>(holder->addChild(row));
+        counter += 1;
+        posX += kColumnStep;
+        if (anim) {
+            if (c == 0) anim = false;
+            if (auto* glow = added->mc("bc")->findMc("bc")) glow->gotoAndPlay(2);
+        }
+        if (counter == 2) {
+            counter = 0;
+            posX = 0;
+            posY += kLineStep;
+        }
+    }
+}
+
+void homewor_mcHomework_31::rebuild() {
+    zx::MovieClip* holder = mc("holder");
+    while (holder->numChildren() > 0) holder->removeChildAt(0);
+    counter = 0;
+    posX = 0;
+    posY = 0;
+    setInfo();
+    updatePaging();
+}
+
+void homewor_mcHomework_31::updatePaging() {
+    const double n = static_cast<double>(shownRecords().size());
+    mc("btnPrev")->visible = currentPage > 0;
+    mc("btnNext")->visible = n > currentPage + kRowsPerPage;
+}
+
+void homewor_mcHomework_31::goAdd(zx::Event&) { gotoAndStop(2); }
+
+void homewor_mcHomework_31::setNext(zx::Event&) {
+    if (static_cast<double>(shownRecords().size()) <= currentPage + kRowsPerPage) return;
+    currentPage += kRowsPerPage;
+    sopic->data->set("currentPage", Value(currentPage));
+    sopic->flush();
+    rebuild();
+}
+
+void homewor_mcHomework_31::setPrev(zx::Event&) {
+    if (!(currentPage > 0)) return;
+    currentPage = std::max(0.0, currentPage - kRowsPerPage);
+    sopic->data->set("currentPage", Value(currentPage));
+    sopic->flush();
+    rebuild();
+}
+
+void homewor_mcHomework_31::startHomework(zx::Event& e) {
+    auto* button = e.currentTarget;
+    auto* row = button ? button->parent() : nullptr;
+    auto* main = shell::mainOf(this);
+    if (!row || !main) return;
+    const double target = zx::stringToNumber(row->tf("tf_points")->text());
+    main->startHomework(row->get("gameMode"), Value(target), Value(row->get("id").toNumber()),
+                        Value(row->get("timeLimited").toNumber()));
+}
+
+void homewor_mcHomework_31::removeHomework(zx::Event& e) {
+    homewor_Symbol9_43* dialog = info();
+    zx::DisplayObject* button = e.currentTarget;
+    if (!dialog || !button) return;
+    if (button->parent() == dialog) {
+        // The second step: only the dialog's own remove button, on its
+        // removal frame, checks the PIN.
+        if (!dialog->asksRemovalPin()) return;
+        const std::string typed = dialog->tf("tf_pass")->text();
+        if (pinAccepted(typed, pass, pinSetting(zx::Runtime::current(), kMasterPinSetting))) {
+            removeById(idToRemove);
+            pass.clear();
+            rebuild();
+            dialog->gotoAndPlay("removed");
+        } else {
+            dialog->wrong();
+        }
+        return;
+    }
+    // A row's press while the dialog shows is no second step.
+    if (dialog->visible) return;
+    zx::DisplayObject* row = button->parent();
+    if (!row) return;
+    dialog->gotoAndStop(3);
+    dialog->visible = true;
+    dialog->focusPin();
+    pass = row->get("password").toString();
+    idToRemove = row->get("id").toNumber();
 }
 
 void homewor_mcHomework_31::hideHomeworks(zx::Event&) {
+    if (currentFrame() == 2) {
+        gotoAndStop(1);
+        return;
+    }
     if (auto* main = shell::mainOf(this)) main->homeWork = false;
     visible = false;
+}
+
+// -------------------------------------------------------- the add screen
+
+void homewor_mcHomework_31::frame2() {
+    charkeys = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    initNumbers();
+    wire(mc("btnBack"), this, &homewor_mcHomework_31::erase);
+    chosen = 1;
+    showBest();
+    wire(mc("btnExit"), this, &homewor_mcHomework_31::goBack);
+    wire(mc("btnSubmit"), this, &homewor_mcHomework_31::submit);
+    zx::TextField* score = tf("tf_score");
+    score->setRestrict(kTargetCharacters);
+    score->maxChars = 6;
+    if (zx::Stage* s = stage()) s->focus = score;
+    total = 10;
+    for (int n = 1; n <= total; ++n) {
+        zx::MovieClip* g = findMc("g" + std::to_string(n));
+        if (!g) continue;
+        wire(g, this, &homewor_mcHomework_31::chooseG);
+        g->prop("num") = Value(n);
+        g->gotoAndStop(1);
+    }
+    if (auto* g = findMc("g1")) g->gotoAndStop(2);
+    info()->visible = false;
+    zx::MovieClip* t1 = mc("t1");
+    zx::MovieClip* t2 = mc("t2");
+    t1->gotoAndStop(1);
+    t2->gotoAndStop(2);
+    wire(t1, this, &homewor_mcHomework_31::setTime);
+    wire(t2, this, &homewor_mcHomework_31::setTime);
+    t1->prop("num") = Value(1);
+    t2->prop("num") = Value(2);
+}
+
+void homewor_mcHomework_31::initNumbers() {
+    for (int n = 1; n <= 10; ++n) {
+        zx::MovieClip* key = findMc("btn" + std::to_string(n));
+        if (!key) continue;
+        const std::string& c = charkeys[static_cast<size_t>(n - 1)];
+        if (auto* face = key->findTf("key")) face->setText(c);
+        key->prop("letter") = Value(c);
+        wire(key, this, &homewor_mcHomework_31::writeChar);
+    }
+}
+
+void homewor_mcHomework_31::writeChar(zx::Event& e) {
+    zx::TextField* score = tf("tf_score");
+    if (zx::utf8Decode(score->text()).size() > 3 || !e.currentTarget) return;
+    score->appendText(e.currentTarget->get("letter").toString());
+}
+
+void homewor_mcHomework_31::erase(zx::Event&) {
+    zx::TextField* score = tf("tf_score");
+    std::u32string t = zx::utf8Decode(score->text());
+    if (t.empty()) return;
+    t.pop_back();
+    score->setText(zx::utf8Encode(t));
+}
+
+void homewor_mcHomework_31::showBest() {
+    auto* main = shell::mainOf(this);
+    const double game = getGameMode(Value(chosen));
+    double best = main && game != 0 ? main->stored("g" + zx::numberToString(game)).toNumber() : 0;
+    tf("tf_best")->setText(zx::numberToString(std::isfinite(best) ? best : 0));
+}
+
+void homewor_mcHomework_31::chooseG(zx::Event& e) {
+    if (!e.currentTarget) return;
+    chosen = e.currentTarget->get("num").toNumber();
+    showBest();
+    for (int n = 1; n <= total; ++n)
+        if (auto* g = findMc("g" + std::to_string(n))) g->gotoAndStop(1);
+    if (auto* g = findMc("g" + zx::numberToString(chosen))) g->gotoAndStop(2);
+}
+
+void homewor_mcHomework_31::setTime(zx::Event& e) {
+    if (!e.currentTarget) return;
+    mc("t1")->gotoAndStop(2);
+    mc("t2")->gotoAndStop(2);
+    if (auto* tab = findMc("t" + e.currentTarget->get("num").toString())) tab->gotoAndStop(1);
+}
+
+void homewor_mcHomework_31::submit(zx::Event&) {
+    const double v = zx::stringToNumber(tf("tf_score")->text());
+    homewor_Symbol9_43* dialog = info();
+    dialog->visible = true;
+    if (v > 0) {
+        dialog->gotoAndStop(1);
+        dialog->focusPin();
+    } else {
+        dialog->gotoAndStop(2);
+    }
+}
+
+void homewor_mcHomework_31::goBack(zx::Event&) { gotoAndStop(1); }
+
+void homewor_mcHomework_31::homeWorkReady(const std::string& pin) {
+    // The PIN field comes first: without it nothing at all is written.
+    auto field = makePinField(pin);
+    if (!field) {
+        stores().report("homeworks43: the secure random source failed; the homework was not added");
+        return;
+    }
+    if (!sopic) openStore();
+    sopic->data->set("justadded", Value(1));
+    sopic->flush();
+    appendRecord(Value(chosen), tf("tf_score")->text(), *field, Value(mc("t1")->currentFrame() == 1 ? 1 : 2));
+    gotoAndStop(1);
 }
 
 }  // namespace homework

@@ -223,6 +223,9 @@ public:
     bool selectable = false;
     bool embedFonts = true;
     bool input = false;  // takes typed text when focused
+    bool displayAsPassword = false;  // drawn as one dot a character; the text is unchanged
+    // What the field shows: the text, or its dots.
+    std::string shownText() const;
     int maxChars = 0;    // 0: no limit; applies to typing only
     void setRestrict(const std::string& spec);
     const std::string& restrict() const { return restrictSpec_; }

@@ -220,6 +220,7 @@ void Library::loadJson(const json& j, const std::string& origin) {
                         t.multiline = cj.value("multiline", false);
                         t.wordWrap = cj.value("wordWrap", t.multiline);
                         t.input = cj.value("input", false);
+                        t.password = cj.value("password", false);
                         t.maxChars = cj.value("maxChars", 0);
                         t.restrict = cj.value("restrict", "");
                         if (cj.contains("background")) t.background = parseColor(cj["background"].get<std::string>());
@@ -370,6 +371,7 @@ std::shared_ptr<DisplayObject> Library::instantiate(const ChildDef& def, std::ve
             t->multiline = def.text.multiline;
             t->wordWrap = def.text.wordWrap;
             t->input = def.text.input;
+            t->displayAsPassword = def.text.password;
             t->maxChars = def.text.maxChars;
             if (!def.text.restrict.empty()) t->setRestrict(def.text.restrict);
             if (def.text.background) {

@@ -30,7 +30,7 @@ struct TextDef {
     std::string text;
     TextFormat format;
     double width = 100, height = 30;
-    bool multiline = false, wordWrap = false, input = false;
+    bool multiline = false, wordWrap = false, input = false, password = false;
     int maxChars = 0;
     std::string restrict;
     std::optional<uint32_t> background, border;

@@ -81,7 +81,7 @@ void dump(const DisplayObject* o, int depth, int maxDepth, std::ostringstream& o
         std::string label = mc->currentLabel();
         if (!label.empty()) out << " \"" << label << "\"";
     } else if (auto* tf = dynamic_cast<const TextField*>(o)) {
-        out << " [text] \"" << tf->text() << "\"";
+        out << " [text] \"" << tf->shownText() << "\"";
     } else if (o->kind() == DisplayObject::Kind::Shape) {
         out << " [shape]";
     }

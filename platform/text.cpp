@@ -85,6 +85,13 @@ void TextField::typeBackspace() {
     setText(utf8Encode(cur));
 }
 
+std::string TextField::shownText() const {
+    if (!displayAsPassword) return text_;
+    std::string dots;
+    for (size_t n = utf8Decode(text_).size(); n > 0; --n) dots += "\u25CF";
+    return dots;
+}
+
 Rect TextField::localBounds() const {
     Rect r;
     r.include(0, 0);

@@ -4,7 +4,6 @@
 #include "shell/main_timeline.h"
 #include "shell/menu_pages.h"
 #include "shell/offer_dialog.h"
-#include "shell/placeholder_game.h"
 #include "shell/preview_browser.h"
 #include "shell/progress_graph.h"
 
@@ -27,7 +26,6 @@ void registerClasses(zx::Library& lib) {
     lib.registerClass<ResultsTitle>("ResultsTitle");
     lib.registerClass<OfferYesButton>("OfferYesButton");
     lib.registerClass<NewBestBadge>("NewBestBadge");
-    lib.registerClass<GamePlaceholder>("GamePlaceholder");
     for (const auto& name : stillDecorations()) lib.registerClass<StillClip>(name);
     lib.registerClass<StopOnFrame<83>>("Symbol94_19");
     lib.registerClass<Symbol66_281>("Symbol66_281");

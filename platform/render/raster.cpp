@@ -210,7 +210,7 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
         pango_layout_set_width(layout, static_cast<int>(inner * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
-    std::string text = plainLines(tf.text());
+    std::string text = plainLines(tf.shownText());
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
 
     // Without wrapping the layout is as wide as its widest line; the box

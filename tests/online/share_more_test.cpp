@@ -130,3 +130,16 @@ TEST(MoreGames, ClosingStopsTheOverlaysTimers) {
     w.frames(2);
     EXPECT_FALSE(arm->running());
 }
+
+TEST(Share, TheLeaderboardSharesTheScoreWaitingToBeSent) {
+    GameWorld w;
+    w.startToHome();
+    w.rt->setSetting("storePage", "https://example.org/app");
+    w.zumbrix()->set("submit", zx::Value(1));
+    playRound(w, 2, 85);
+    ASSERT_NE(w.at("leader.btnShare"), nullptr);
+    ASSERT_TRUE(w.press("leader.btnShare"));
+    ASSERT_EQ(w.rt->shares().size(), 1u);
+    EXPECT_EQ(w.rt->shares()[0].text,
+              "I just scored 85 points in Zumbrix! Can you beat my score? Download now: https://example.org/app");
+}

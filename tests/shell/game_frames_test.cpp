@@ -1,5 +1,5 @@
 // The game frames: the id each one sets, the values some games keep on the
-// shell, homework start, and the placeholders of games still to come.
+// shell and homework start.
 #include <gtest/gtest.h>
 
 #include "shell/game_ids.h"
@@ -83,22 +83,6 @@ TEST(GameFrames, StartHomeworkRecordsItAndGoesToTheGame) {
     EXPECT_EQ(w.main->targetID, 5);
     EXPECT_TRUE(w.main->getHomework());
     EXPECT_EQ(w.main->timeLimitedHomework.toNumber(), 2);
-}
-
-TEST(GameFrames, APlaceholderShowsItsTitleAndLeadsBackToTheMenu) {
-    GameWorld w;
-    w.startToHome();
-    // Every game has landed; the placeholder stays for a game still to come.
-    asEvent(w, [&] {
-        w.main->gameMode = 13;
-        auto placeholder = w.rt->library().create("GamePlaceholder");
-        placeholder->name = "mcGame";
-        w.main->addChild(placeholder);
-    });
-    EXPECT_EQ(w.text("mcGame.tf_title"), "PLUS OR MINUS");
-    ASSERT_TRUE(w.press("mcGame.btnExit"));
-    EXPECT_EQ(w.label(), "menu");
-    EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
 }
 
 TEST(GameIds, PreviewPagesAndOffersFollowTheTable) {

@@ -103,6 +103,7 @@ TEST(Home, TheHomeworkPanelOpensAndClosesItself) {
     ASSERT_TRUE(w.press("btnHomework"));
     EXPECT_TRUE(w.clip("mcHomeworks")->visible);
     EXPECT_FALSE(w.press("btnChoose"));  // the panel lies over the screen
+    ASSERT_TRUE(w.press("mcHomeworks.mcInfo.btnClose"));  // its welcome note first
     ASSERT_TRUE(w.press("mcHomeworks.btnExit"));
     EXPECT_FALSE(w.clip("mcHomeworks")->visible);
     EXPECT_FALSE(w.main->homeWork);
