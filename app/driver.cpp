@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "app/setup.h"
+#include "platform/files.h"
 #include "platform/probe.h"
 #include "platform/render/offscreen.h"
 
@@ -32,11 +34,30 @@ Options:
   --strict          stop at the first failing command
   --help            show this help and exit
 
+Exit status: 0 when every command succeeded, 1 when one failed, 2 when it
+could not start, 3 when Zumbrix is already running with the data directory,
+128+N when signal N stopped it.
+
 Commands: advance MS, frames N, until LABEL [MAXFRAMES], press PATH,
 down X Y, up X Y, move X Y, type TEXT, key CODE, seed N, draws R1 R2 ...,
 tree [PATH], text PATH, label, sounds, shares, store NAME, png FILE [SCALE], net,
 netwait [MS], errors.
 )";
+
+// A signal ends the run after the current command, with the stores written
+// back and the temporary data directory removed.
+volatile std::sig_atomic_t g_signal = 0;
+
+void onSignal(int sig) { g_signal = sig; }
+
+void installStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sa.sa_flags = SA_RESETHAND;  // a second signal ends a long command at once
+    sigemptyset(&sa.sa_mask);    // no SA_RESTART: a wait for the next line ends
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
 
 struct CommandError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -78,6 +99,8 @@ public:
         : lib_(std::move(lib)), rt_(std::move(rt)) {}
     ~Driver() {
         offscreen_.reset();  // its textures first, then the objects that point at them
+        // What the game changed without a flush is kept, as the program does.
+        rt_->stores().flushDirty();
         rt_.reset();
     }
 
@@ -295,6 +318,10 @@ int run(const app::Options& opts) {
     std::ifstream file;
     std::istream* script = &std::cin;
     if (!opts.script.empty() && opts.script != "-") {
+        // A FIFO or a device named as the script is not read: it could block
+        // or never end.
+        if (std::string why = zx::whyNotRegular(opts.script); !why.empty())
+            throw app::SetupError("cannot read script " + opts.script + ": " + why);
         file.open(opts.script);
         if (!file) throw app::SetupError("cannot read script " + opts.script);
         script = &file;
@@ -314,7 +341,7 @@ int run(const app::Options& opts) {
 
     Driver driver(lib, std::move(rt));
     int failures = 0, lineNo = 0;
-    for (std::string line; std::getline(*script, line);) {
+    for (std::string line; !g_signal && std::getline(*script, line);) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t first = line.find_first_not_of(" \t");
@@ -330,12 +357,17 @@ int run(const app::Options& opts) {
         }
         std::cout.flush();
     }
+    if (g_signal) {
+        std::cerr << "zumbrix-driver: stopped by signal " << g_signal << "\n";
+        return 128 + g_signal;
+    }
     return failures ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    installStopHandlers();
     try {
         app::Options opts = app::parseOptions(argc, argv, true);
         if (opts.help) {
@@ -345,8 +377,11 @@ int main(int argc, char** argv) {
         int rc = run(opts);
         SDL_Quit();
         return rc;
+    } catch (const app::DataDirBusy& e) {
+        std::cerr << "zumbrix-driver: " << e.what() << "\n";
+        return app::kExitBusy;
     } catch (const std::exception& e) {
         std::cerr << "zumbrix-driver: " << e.what() << "\n";
-        return 2;
+        return app::kExitSetup;
     }
 }

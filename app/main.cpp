@@ -30,11 +30,40 @@ Environment:
   ZUMBRIX_RENDERER  software, gpu or auto (default): how the window is drawn;
                     auto uses the GPU where the machine has one and SDL's
                     software renderer, without OpenGL, where it has none
+
+Exit status: 0 when the game was closed, 1 when no window could be opened,
+2 for a bad option, settings file or content, 3 when Zumbrix is already
+running with the same data directory.
 )";
 
 volatile std::sig_atomic_t g_stop = 0;
 
 void onSignal(int) { g_stop = 1; }
+
+// SIGINT, SIGTERM and SIGHUP (a closed terminal, a logout) end the game like
+// closing its window: what is unsaved is written back. Installed before
+// anything is read, and SDL is told to leave them alone.
+void installStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sa.sa_flags = SA_RESETHAND;  // a second signal ends it at once
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+bool isHeadless(const char* videoDriver) {
+    return SDL_strcasecmp(videoDriver, "offscreen") == 0 || SDL_strcasecmp(videoDriver, "dummy") == 0;
+}
+
+// A message in a small window of its own, where there is a display to show
+// one (a player who started the game from a menu sees no terminal).
+void showMessageBox(const std::string& text) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && !isHeadless(driver))
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zumbrix", text.c_str(), nullptr);
+    SDL_Quit();
+}
 
 int run(const app::Options& opts) {
     std::string contentDir = app::contentDirOf(opts);
@@ -53,8 +82,7 @@ int run(const app::Options& opts) {
     // Without a display SDL falls back to a driver that shows nothing; the
     // game would then run where nobody sees it. Such a driver is used only
     // when asked for by name (tests do).
-    if (const char* driver = SDL_GetCurrentVideoDriver();
-        driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0)) {
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && isHeadless(driver)) {
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
         if (!asked || SDL_strcasecmp(asked, driver) != 0) {
             std::cerr << "zumbrix: cannot open a window: no display available (only SDL's " << driver
@@ -63,13 +91,6 @@ int run(const app::Options& opts) {
             return 1;
         }
     }
-    // SIGINT and SIGTERM end the game like closing its window (in place of
-    // the handlers SDL has just installed).
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
     auto fonts = std::make_shared<zx::FontBook>(*lib);
     for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << p << "\n";
     app::WindowOptions window;
@@ -108,6 +129,7 @@ int run(const app::Options& opts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    installStopHandlers();
     try {
         app::Options opts = app::parseOptions(argc, argv, false);
         if (opts.help) {
@@ -115,9 +137,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         return run(opts);
+    } catch (const app::DataDirBusy& e) {
+        std::cerr << "zumbrix: " << e.what() << "\n";
+        showMessageBox(e.what());
+        return app::kExitBusy;
     } catch (const app::SetupError& e) {
         std::cerr << "zumbrix: " << e.what() << "\n";
-        return 2;
+        return app::kExitSetup;
     } catch (const std::exception& e) {
         std::cerr << "zumbrix: " << e.what() << "\n";
         return 1;

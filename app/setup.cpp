@@ -5,14 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/classes.h"
 #include "homework/records.h"
 #include "online/score_protocol.h"
+#include "platform/files.h"
 
 namespace app {
 
@@ -67,13 +66,19 @@ std::string defaultDataDir() { return xdgDir("XDG_DATA_HOME", ".local/share") + 
 std::string userSettingsFile() { return xdgDir("XDG_CONFIG_HOME", ".config") + "/zumbrix/settings.json"; }
 
 std::map<std::string, std::string> readSettingsFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SetupError("cannot read settings file " + path);
+    std::string text;
+    try {
+        text = zx::readRegularFile(path);
+    } catch (const zx::FileError& e) {
+        throw SetupError(std::string("cannot read settings file ") + e.what());
+    }
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in, nullptr, true, true);
+        j = zx::parseJson(text, /*allowComments=*/true);
     } catch (const nlohmann::json::parse_error& e) {
         throw SetupError("settings file " + path + " is not valid JSON: " + e.what());
+    } catch (const std::exception& e) {
+        throw SetupError("settings file " + path + " cannot be used: " + e.what());
     }
     if (!j.is_object()) throw SetupError("settings file " + path + " must hold one JSON object");
     std::map<std::string, std::string> out;
@@ -119,6 +124,8 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     }
 
     auto rt = std::make_unique<zx::Runtime>(std::move(lib), dataDir);
+    if (rt->stores().lockDirectory() == zx::StoreManager::Lock::Busy)
+        throw DataDirBusy("Zumbrix is already running with the data directory " + dataDir);
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
     homework::reportPinSettings(*rt, std::cerr);

@@ -19,6 +19,16 @@ struct SetupError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Exit codes of the program and the driver besides 0 and 1.
+inline constexpr int kExitSetup = 2;  // a SetupError
+inline constexpr int kExitBusy = 3;   // a DataDirBusy
+
+// Another running copy holds the data directory. The program says so and
+// exits with kExitBusy.
+struct DataDirBusy : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 struct Options {
     std::string contentDir;    // empty: the built-in content directory
     std::string dataDir;       // empty: the default
@@ -51,8 +61,9 @@ std::string contentDirOf(const Options& o);
 // missing) and the settings applied in order: the content's settings.json,
 // then each of `settingsFiles` that is not empty (the user's file only when
 // it exists). A `scoreServer` that is not https://host[:port] (plain http
-// only for this machine) is reported on stderr and dropped. Throws
-// SetupError.
+// only for this machine) is reported on stderr and dropped. The runtime
+// holds the lock of the data directory for its life. Throws SetupError, or
+// DataDirBusy when another copy holds the directory.
 std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const std::string& contentDir,
                                          const std::string& dataDir, const std::vector<std::string>& userFiles,
                                          const std::string& settingsFile);

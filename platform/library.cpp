@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/runtime.h"
 
 namespace zx {
@@ -140,13 +140,19 @@ void Library::loadDirectory(const std::string& dir) {
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
-        std::ifstream in(f);
+        std::string text;
+        try {
+            text = readRegularFile(f.string());
+        } catch (const FileError& e) {
+            throw std::runtime_error(e.what());
+        }
         json j;
         try {
-            j = json::parse(in, nullptr, true, /*ignore_comments=*/true);
+            j = parseJson(text, /*allowComments=*/true);
         } catch (const std::exception& e) {
             throw std::runtime_error(f.string() + ": " + e.what());
         }
+        if (!j.is_object()) throw std::runtime_error(f.string() + ": must hold one JSON object");
         loadJson(j, f.filename().string());
     }
     resolveExtends();

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/display.h"
 
@@ -221,6 +222,19 @@ Value fromJson(const nlohmann::json& j) {
         return Value(o);
     }
     return Value();
+}
+
+nlohmann::json parseJson(std::string_view text, bool allowComments) {
+    using nlohmann::json;
+    // The callback sees every array and object as it opens, with the depth of
+    // its parent; the parser itself keeps its own stack and never recurses.
+    json::parser_callback_t bound = [](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= kMaxJsonDepth)
+            throw std::runtime_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+        return true;
+    };
+    return json::parse(text.begin(), text.end(), bound, true, allowComments);
 }
 
 }  // namespace zx

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -108,6 +109,16 @@ double stringToNumber(const std::string& s);
 // JSON round trip for stores. Integral numbers are written as integers.
 nlohmann::json toJson(const Value& v);
 Value fromJson(const nlohmann::json& j);
+
+// How deep arrays and objects may nest in JSON from outside the code (stores,
+// settings, content). The conversions above recurse once a level, so deeper
+// text is refused while it is parsed, before anything recurses on it.
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses JSON text from outside, optionally with comments. Throws
+// nlohmann::json::parse_error on bad text and std::runtime_error on text
+// nested deeper than kMaxJsonDepth.
+nlohmann::json parseJson(std::string_view text, bool allowComments = false);
 
 // Sorting with a comparator that may answer at random (the games shuffle by
 // sorting with a comparator that ignores its arguments). A top-down merge

@@ -1,5 +1,7 @@
 #include "shell/main_timeline.h"
 
+#include <cmath>
+
 #include "platform/runtime.h"
 #include "shell/sounds.h"
 
@@ -120,18 +122,39 @@ void MainTimeline::frame1() {
         }
         sopic->flush();
     }
+    // A hand-edited or damaged store may hold a best, the total or a history
+    // entry that is not a number ("abc", true, a list): it would show as it
+    // is, or as NaN, and no new best could ever be stored over it. Such a
+    // value reads as 0, so the next round stores a real one; every other key
+    // stays as it is.
+    bool repaired = false;
+    auto asScore = [&](Value& v) {
+        if (v.isNumber() && std::isfinite(v.toNumber())) return;
+        v = Value(0);
+        repaired = true;
+    };
+    std::vector<std::string> scoreKeys = range("g", 1, 22);
+    scoreKeys.insert(scoreKeys.end(), {"total", "best"});
+    for (const auto& k : scoreKeys) {
+        Value v = data.get(k);
+        if (v.isMissing()) continue;  // a missing key keeps its meaning
+        asScore(v);
+        data.set(k, v);
+    }
     for (int n = 1; n <= 22; ++n) {
         std::string key = "progress" + std::to_string(n);
         Value v = data.get(key);
         if (!v.isArray()) {
-            // Only a hand-edited store gets here; a history that is not an
-            // array starts again from the seed so the results screen and the
-            // graph have one to work with.
+            // A history that is not an array starts again from the seed so
+            // the results screen and the graph have one to work with.
             v = Value(makeArray({Value(0)}));
             data.set(key, v);
+            repaired = true;
         }
+        for (auto& entry : v.asArray()->items) asScore(entry);
         progress[static_cast<size_t>(n)] = v.asArray();
     }
+    if (repaired) sopic->flush();
     if (data.get("consent").isMissing()) {
         data.set("consent", Value(0));
         sopic->flush();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "platform/picture.h"
@@ -144,6 +145,8 @@ Raster rasterizeArt(const Graphics& g, double scale) {
         }
     }
     cairo_new_path(cr);
+    // Cairo reports a failed allocation in its status, not by a crash.
+    if (cairo_status(cr) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     return r;
 }
 
@@ -261,6 +264,7 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
         setColor(cr, tf.border, 1);
         cairo_stroke(cr);
     }
+    if (cairo_status(cr) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     return r;
 }
 

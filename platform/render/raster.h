@@ -31,7 +31,8 @@ struct Raster {
 };
 
 // The art of a shape or container at `scale` pixels per unit; empty when
-// there is nothing to draw.
+// there is nothing to draw. These two throw std::bad_alloc when memory for
+// the image runs out.
 Raster rasterizeArt(const Graphics& g, double scale);
 
 // A text field's box (background, border, text) at `scale` pixels per unit.

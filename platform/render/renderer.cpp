@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -373,7 +374,15 @@ RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
     entry->lastScale = scale;
     if (!redraw) return entry.get();
 
-    Raster r = tf ? rasterizeText(*tf, scale, *fonts_) : rasterizeArt(*art, scale);
+    Raster r;
+    try {
+        r = tf ? rasterizeText(*tf, scale, *fonts_) : rasterizeArt(*art, scale);
+    } catch (const std::bad_alloc&) {
+        // One image too large for the memory left (a hand-made history of a
+        // million scores): that object is left out, the frame is drawn.
+        problem("cannot make an image: out of memory; an object is not drawn");
+        r = Raster{};
+    }
     ++rasterizations_;
     ++entry->image;
     entry->version = version;
@@ -434,7 +443,7 @@ bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
     // The linear map from raster pixels to output pixels.
     double map[4] = {m.a / e.scale, m.b / e.scale, m.c / e.scale, m.d / e.scale};
     bool same = e.turned && std::equal(map, map + 4, e.turnedMap);
-    if (!same || e.turnedFast) {
+    if (!same || e.turnedFast) try {
         // An image that turns from frame to frame is sampled roughly, which
         // is several times quicker and does not show in motion; the frame
         // it stops at is sampled smoothly again.
@@ -460,6 +469,10 @@ bool Renderer::composeTurned(RasterEntry& e, const Matrix& m, Uint8 alpha) {
         e.turnedHeight = turnScratch_.height;
         e.turnedX = turnScratch_.originX;
         e.turnedY = turnScratch_.originY;
+    } catch (const std::bad_alloc&) {
+        problem("cannot turn an image: out of memory; it is drawn unturned");
+        e.dropTurned();
+        return false;
     }
     double x0, y0;
     m.apply(e.originX, e.originY, x0, y0);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -50,6 +52,8 @@ std::string slurp(const fs::path& p) {
 }
 
 using Env = std::map<std::string, std::optional<std::string>>;  // nullopt: unset
+// Not a variable: the user id a child started by root runs as.
+const std::string kRunAs = "@uid";
 
 // A program started with its standard streams in files.
 class Child {
@@ -66,10 +70,15 @@ public:
             dup2(fo, 1);
             dup2(fe, 2);
             for (const auto& [k, v] : env) {
+                if (k == kRunAs) continue;
                 if (v)
                     setenv(k.c_str(), v->c_str(), 1);
                 else
                     unsetenv(k.c_str());
+            }
+            if (auto it = env.find(kRunAs); it != env.end() && it->second) {
+                uid_t id = static_cast<uid_t>(std::stoul(*it->second));
+                if (setgid(id) != 0 || setuid(id) != 0) _exit(126);
             }
             std::vector<char*> argv{const_cast<char*>(bin.c_str())};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -319,7 +328,7 @@ TEST(Program, WithoutADisplayFailsWithOneClearLine) {
 }
 
 TEST(Program, SignalsEndItCleanlyWithTheStoresWritten) {
-    for (int sig : {SIGTERM, SIGINT}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         TempDir t;
         Child c(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "",
                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
@@ -333,6 +342,158 @@ TEST(Program, SignalsEndItCleanlyWithTheStoresWritten) {
         EXPECT_EQ(c.wait(30), 0) << "signal " << sig << ": " << c.err();
         EXPECT_EQ(c.err().find("Error"), std::string::npos) << c.err();
         EXPECT_TRUE(nlohmann::json::parse(slurp(t.path / "zumbrix.json")).is_object());
+    }
+}
+
+const Env kDummy = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+
+bool waitForFile(const fs::path& p, int seconds = 30) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!fs::exists(p) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return fs::exists(p);
+}
+
+TEST(Program, ASecondCopyOnTheSameDataDirectoryRefusesAndTheFirstLosesNothing) {
+    TempDir t;
+    std::string dir = (t.path / "data").string();
+    Child first(ZUMBRIX_BIN, {"--data-dir", dir}, "", kDummy);
+    ASSERT_TRUE(waitForFile(t.path / "data/zumbrix.json")) << first.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the first-run writes
+    std::string before = slurp(t.path / "data/zumbrix.json");
+
+    const std::string busy = "Zumbrix is already running with the data directory " + dir + "\n";
+    Outcome second = run(ZUMBRIX_BIN, {"--data-dir", dir}, "", kDummy);
+    EXPECT_EQ(second.code, 3);
+    EXPECT_EQ(second.err, "zumbrix: " + busy);
+    // A driver on that directory would play a round over the first copy's.
+    Outcome driver = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", dir}, "until home\nstore zumbrix\n");
+    EXPECT_EQ(driver.code, 3);
+    EXPECT_EQ(driver.err, "zumbrix-driver: " + busy);
+    EXPECT_EQ(driver.out, "");
+    EXPECT_EQ(run(ZUMBRIX_DRIVER_BIN, {}, "label\n").code, 0);  // its own directory is free
+    EXPECT_EQ(slurp(t.path / "data/zumbrix.json"), before);
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.wait(30), 0) << first.err();
+    Outcome after = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", dir}, "label\n");
+    EXPECT_EQ(after.code, 0) << after.err;
+}
+
+// Paths that are not regular files are refused without being read: a FIFO
+// would block the start for ever.
+TEST(Program, SettingsAndScriptsThatAreNotRegularFilesAreRefused) {
+    TempDir t;
+    fs::create_directory(t.path / "dir.json");
+    ASSERT_EQ(mkfifo((t.path / "fifo").c_str(), 0600), 0);
+    struct Case {
+        const char* bin;
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {ZUMBRIX_BIN, {"--settings", (t.path / "dir.json").string()}, "cannot read settings file " + (t.path / "dir.json").string() + ": is a directory, not a regular file"},
+        {ZUMBRIX_BIN, {"--settings", (t.path / "fifo").string()}, "is a FIFO, not a regular file"},
+        {ZUMBRIX_BIN, {"--settings", "/dev/zero"}, "/dev/zero: is a character device, not a regular file"},
+        {ZUMBRIX_DRIVER_BIN, {"--settings", (t.path / "dir.json").string()}, "is a directory, not a regular file"},
+        {ZUMBRIX_DRIVER_BIN, {(t.path / "fifo").string()}, "cannot read script " + (t.path / "fifo").string() + ": is a FIFO"},
+        {ZUMBRIX_DRIVER_BIN, {"/dev/zero"}, "cannot read script /dev/zero: is a character device"},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"--data-dir", (t.path / "data").string()});
+        Outcome r = run(c.bin, args, "", kNoDisplay);
+        EXPECT_EQ(r.code, 2) << c.reason << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(lines(r.err), 1) << r.err;
+    }
+}
+
+TEST(Program, ContentThatIsNotWhatTheLoaderExpectsFailsAtStart) {
+    struct Case {
+        std::string json;
+        const char* reason;
+    } cases[] = {
+        {"[1, 2]", "must hold one JSON object"},
+        {R"({"symbols": {"MainTimeline": 5}})", "main.json"},
+        {R"({"symbols": {"MainTimeline": {"children": [{"symbol": 3}]}}})", "main.json"},
+        {R"({"fonts": 5})", "main.json"},
+        {R"({"art": {"a": [{"rect": "wide"}]}})", "main.json"},
+        {"{\"symbols\": " + std::string(200, '[') + std::string(200, ']') + "}", "nested deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        t.write("content/library/main.json", c.json);
+        for (const char* bin : {ZUMBRIX_DRIVER_BIN, ZUMBRIX_BIN}) {
+            Outcome r = run(bin, {"--content", (t.path / "content").string(), "--data-dir", (t.path / "data").string()},
+                            "label\n", kNoDisplay);
+            EXPECT_EQ(r.code, 2) << c.json << ": " << r.err;
+            EXPECT_NE(r.err.find("cannot load the content"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+            EXPECT_EQ(lines(r.err), 1) << r.err;
+        }
+    }
+}
+
+// Stores that are damaged, odd or out of reach: the driver and the windowed
+// program start, play and end without a crash or a hang.
+TEST(Program, OddStoresNeverCrashOrHangTheGame) {
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& data, const fs::path& root)> make;
+        int g1;  // as the driver then shows the store
+        bool unsearchable = false;
+    } cases[] = {
+        {"a loop of links", [](const fs::path& d, const fs::path&) { fs::create_symlink("zumbrix.json", d / "zumbrix.json"); }, 0},
+        {"50,000 nested arrays",
+         [](const fs::path& d, const fs::path&) {
+             std::ofstream(d / "zumbrix.json") << "{\"g1\": 4, \"x\": " << std::string(50000, '[') << std::string(50000, ']') << "}";
+         },
+         0},
+        {"a FIFO", [](const fs::path& d, const fs::path&) { mkfifo((d / "zumbrix.json").c_str(), 0600); }, 0},
+        {"a link to /dev/zero", [](const fs::path& d, const fs::path&) { fs::create_symlink("/dev/zero", d / "zumbrix.json"); }, 0},
+        {"a best that is text",
+         [](const fs::path& d, const fs::path&) { std::ofstream(d / "zumbrix.json") << R"({"g1": "abc", "total": "x"})"; }, 0},
+        {"a link to a regular file",
+         [](const fs::path& d, const fs::path& r) {
+             std::ofstream(r / "synced.json") << R"({"g1": 7})";
+             fs::create_symlink(r / "synced.json", d / "zumbrix.json");
+         },
+         7},
+        {"a directory without search permission", [](const fs::path&, const fs::path&) {}, 0, true},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        fs::path data = t.path / "data";
+        fs::create_directory(data);
+        c.make(data, t.path);
+        Env env = kDummy;
+        if (c.unsearchable) {
+            if (root) {
+                // Root searches any directory: play as nobody instead.
+                fs::permissions(t.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+                ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+                env[kRunAs] = "65534";
+                env["HOME"] = data.string();
+            }
+            chmod(data.c_str(), 0600);
+        }
+        Outcome d = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", data.string()}, "until home\nstore zumbrix\n", env);
+        EXPECT_EQ(d.code, 0) << c.what << ": " << d.err;
+        try {
+            EXPECT_EQ(nlohmann::json::parse(d.out)["g1"], c.g1) << c.what;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.what() << "\n" << d.out;
+        }
+
+        Child game(ZUMBRIX_BIN, {"--data-dir", data.string()}, "", env);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        game.signal(SIGTERM);
+        EXPECT_EQ(game.wait(30), 0) << c.what << ": " << game.err();
+        for (const std::string& out : {d.err, game.err()})
+            for (const char* bad : {"runtime error", "Sanitizer", "Error in"})
+                EXPECT_EQ(out.find(bad), std::string::npos) << c.what << ": " << out;
+        chmod(data.c_str(), 0700);
     }
 }
 
@@ -357,6 +518,36 @@ TEST(Driver, ReachesHomePrintsTheTreeAndWritesPngs) {
     EXPECT_EQ(pngSize(t.path / "home.png"), (std::pair<int, int>(480, 800)));
     EXPECT_EQ(pngSize(t.path / "half.png"), (std::pair<int, int>(240, 400)));
     EXPECT_TRUE(fs::exists(t.path / "data/zumbrix.json"));
+}
+
+TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
+    TempDir t;
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], 0);
+        close(in[1]);
+        int err = open((t.path / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, 2);
+        execl(ZUMBRIX_DRIVER_BIN, ZUMBRIX_DRIVER_BIN, "--data-dir", (t.path / "data").c_str(), nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    // The script stays open: the driver waits for its next line.
+    const std::string script = "until home\n";
+    ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    ASSERT_TRUE(waitForFile(t.path / "data/zumbrix.json"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGHUP);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(in[1]);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+    EXPECT_NE(slurp(t.path / "stderr").find("zumbrix-driver: stopped by signal"), std::string::npos);
+    EXPECT_TRUE(nlohmann::json::parse(slurp(t.path / "data/zumbrix.json")).is_object());
 }
 
 TEST(Driver, ReadsAScriptFileAndPrintsAStore) {

@@ -101,3 +101,28 @@ TEST(Value, SortWithMergeOrder) {
     std::vector<std::pair<int, int>> want{{4, 3}, {2, 1}, {3, 1}, {3, 2}};
     EXPECT_EQ(seen, want);
 }
+
+TEST(Value, ParsedJsonNestsAtMost64Deep) {
+    auto nested = [](int depth, bool arrays) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += arrays ? "[" : "{\"k\":";
+            close += arrays ? "]" : "}";
+        }
+        return open + "1" + close;
+    };
+    for (bool arrays : {true, false}) {
+        auto j = parseJson(nested(kMaxJsonDepth, arrays));
+        EXPECT_TRUE(fromJson(j).isArray() || fromJson(j).isObject());
+        for (int depth : {kMaxJsonDepth + 1, 50000}) {
+            try {
+                parseJson(nested(depth, arrays));
+                ADD_FAILURE() << depth << " levels accepted";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("nested deeper than 64 levels"), std::string::npos) << e.what();
+            }
+        }
+    }
+    EXPECT_THROW(parseJson("// note\n{}"), nlohmann::json::parse_error);
+    EXPECT_TRUE(parseJson("// note\n{}", true).is_object());
+}

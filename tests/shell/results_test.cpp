@@ -9,6 +9,47 @@ using nlohmann::json;
 
 namespace {
 
+// A hand-edited store: bests, the total and history entries that are not
+// numbers read as 0, so the next round stores real values; other keys stay.
+TEST(Results, StoredScoresOfTheWrongKindReadAs0) {
+    GameWorld w;
+    json j = json::object();
+    for (int i = 1; i <= 22; ++i) {
+        j["g" + std::to_string(i)] = 0;
+        j["progress" + std::to_string(i)] = json::array({0});
+    }
+    j["g4"] = "abc";
+    j["g5"] = true;
+    j["g6"] = json::array({7});
+    j["g7"] = 15;
+    j["g9"] = nullptr;  // missing: keeps its meaning
+    j["total"] = "12x";
+    j["best"] = json::object();
+    j["nick"] = "ANNA";
+    j["consent"] = 1;
+    j["submit"] = 0;
+    j["news"] = "kept";
+    j["progress4"] = json::array({0, "x", nullptr, 40, json::array({5})});
+    w.writeStore("zumbrix", j);
+    w.startToHome();
+    auto d = w.storeFile("zumbrix");
+    for (const char* k : {"g4", "g5", "g6", "total", "best"}) EXPECT_EQ(d[k], 0) << k;
+    EXPECT_EQ(d["g7"], 15);
+    EXPECT_TRUE(d["g9"].is_null());
+    EXPECT_EQ(d["nick"], "ANNA");
+    EXPECT_EQ(d["news"], "kept");
+    EXPECT_EQ(d["progress4"], json::array({0, 0, 0, 40, 0}));
+
+    playRound(w, 4, 120);
+    d = w.storeFile("zumbrix");
+    EXPECT_EQ(d["g4"], 120);
+    EXPECT_EQ(d["total"], 120);
+    EXPECT_EQ(w.text("tf_overall"), "120");
+    EXPECT_EQ(d["progress4"], json::array({0, 0, 0, 40, 0, 120}));
+    EXPECT_TRUE(w.main->record.toBoolean());
+    EXPECT_TRUE(w.rt->errors().empty()) << w.rt->errors().front();
+}
+
 TEST(Results, ANormalRoundSavesBestTotalAndHistory) {
     GameWorld w;
     w.startToHome();
