@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "app/setup.h"
@@ -71,16 +72,32 @@ int keyCodeOf(SDL_Keycode k) {
     }
 }
 
-// The window's pixel size and how the stage sits in it.
+// The window's pixel size and how the stage sits in it. Without a GPU the
+// renderer draws straight into the window's own surface, which SDL makes
+// anew when the window changes size.
 struct View {
     SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
+    SDL_Renderer* sdl = nullptr;   // with a GPU
+    SDL_Surface* surface = nullptr;  // without
+    zx::Renderer* renderer = nullptr;
     zx::Viewport vp;
+    int pw = 0, ph = 0;
     double pixelsPerPoint = 1;
 
     void update(const zx::Stage& stage) {
-        int pw = 0, ph = 0, ww = 0, wh = 0;
-        SDL_GetRendererOutputSize(sdl, &pw, &ph);
+        pw = ph = 0;
+        if (sdl) {
+            SDL_GetRendererOutputSize(sdl, &pw, &ph);
+        } else {
+            // Gets the surface again after a resize; the same one otherwise.
+            surface = SDL_GetWindowSurface(window);
+            if (renderer) renderer->setTarget(surface);
+            if (surface) {
+                pw = surface->w;
+                ph = surface->h;
+            }
+        }
+        int ww = 0, wh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         pixelsPerPoint = ww > 0 ? static_cast<double>(pw) / ww : 1;
         vp = zx::Viewport::fit(stage.stageWidth, stage.stageHeight, pw, ph);
@@ -91,9 +108,20 @@ struct View {
     }
     // A touch position (0..1 across the window) in stage coordinates.
     void touchToStage(double fx, double fy, double& sx, double& sy) const {
-        int pw = 0, ph = 0;
-        SDL_GetRendererOutputSize(sdl, &pw, &ph);
         vp.toStage(fx * pw, fy * ph, sx, sy);
+    }
+    // Shows what was drawn: the damaged areas of the window's surface, or
+    // the whole. False when the surface was lost (the window changed size
+    // meanwhile); it is fetched again and drawn whole.
+    bool show(const std::vector<SDL_Rect>& damage) {
+        if (sdl) {
+            SDL_RenderPresent(sdl);
+            return true;
+        }
+        bool whole = damage.size() == 1 && damage[0].x == 0 && damage[0].y == 0 && damage[0].w == pw &&
+                     damage[0].h == ph;
+        return (whole ? SDL_UpdateWindowSurface(window)
+                      : SDL_UpdateWindowSurfaceRects(window, damage.data(), static_cast<int>(damage.size()))) == 0;
     }
 };
 
@@ -164,7 +192,7 @@ int runWindow(zx::Runtime& rt, std::shared_ptr<const zx::FontBook> fonts, const 
     const zx::Stage& stage = rt.stage();
     bool software = usesSoftwareRenderer(options.renderer, machineHasGpu());
     // Without this SDL would put the window's pixels through an OpenGL
-    // texture, loading the GL library the software renderer avoids.
+    // texture, loading the GL library that drawing without a GPU avoids.
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     int winH = static_cast<int>(stage.stageHeight), winW = static_cast<int>(stage.stageWidth);
@@ -184,33 +212,44 @@ int runWindow(zx::Runtime& rt, std::shared_ptr<const zx::FontBook> fonts, const 
                              static_cast<int>(stage.stageHeight / 2));
     if (!software) {
         view.sdl = SDL_CreateRenderer(view.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!view.sdl) software = true;
+        if (!view.sdl) {
+            software = true;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
     }
-    if (!view.sdl) view.sdl = SDL_CreateRenderer(view.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!view.sdl) {
+    if (software) view.surface = SDL_GetWindowSurface(view.window);
+    if (!view.sdl && !view.surface) {
         std::cerr << "zumbrix: cannot draw into the window: " << SDL_GetError() << "\n";
         SDL_DestroyWindow(view.window);
         return 1;
     }
-    SDL_RendererInfo info;
-    st.software = SDL_GetRendererInfo(view.sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    // SDL's software renderer draws into the window's own pixels, which stay
-    // from frame to frame: a change is drawn and shown where it happened.
-    // Other renderers draw every pixel of a frame that shows a change.
-    const bool partial = st.software;
+    st.software = software;
+    // Without a GPU the renderer draws into the window's own pixels, which
+    // stay from frame to frame: a change is drawn and shown where it
+    // happened. A GPU renderer draws every pixel of a frame that shows a
+    // change.
+    const bool partial = software;
     // Drivers that show nothing cannot wait for events and would poll
     // every millisecond; the loop sleeps in short steps there instead.
     const bool canWait = !isHeadless(SDL_GetCurrentVideoDriver());
     if (options.start) {
         Uint8 r = (stage.color >> 16) & 0xFF, g = (stage.color >> 8) & 0xFF, b = stage.color & 0xFF;
-        SDL_SetRenderDrawColor(view.sdl, r, g, b, 255);
-        SDL_RenderClear(view.sdl);
-        SDL_RenderPresent(view.sdl);
+        if (view.sdl) {
+            SDL_SetRenderDrawColor(view.sdl, r, g, b, 255);
+            SDL_RenderClear(view.sdl);
+            SDL_RenderPresent(view.sdl);
+        } else {
+            SDL_FillRect(view.surface, nullptr, SDL_MapRGB(view.surface->format, r, g, b));
+            SDL_UpdateWindowSurface(view.window);
+        }
         options.start();
     }
 
     {
-        zx::Renderer renderer(view.sdl, std::move(fonts));
+        std::unique_ptr<zx::Renderer> made = view.sdl ? std::make_unique<zx::Renderer>(view.sdl, std::move(fonts))
+                                                      : std::make_unique<zx::Renderer>(view.surface, std::move(fonts));
+        zx::Renderer& renderer = *made;
+        view.renderer = &renderer;
         view.update(stage);
 
         // After a stall (a suspended laptop, a debugger) the game goes on
@@ -266,16 +305,13 @@ int runWindow(zx::Runtime& rt, std::shared_ptr<const zx::FontBook> fonts, const 
             const std::vector<SDL_Rect>& damage = renderer.update(stage, view.vp, partial);
             if (damage.empty()) continue;
             ++st.presents;
-            bool whole = damage.size() == 1 && damage[0].x == 0 && damage[0].y == 0;
-            if (partial && !whole) {
-                SDL_RenderFlush(view.sdl);
-                SDL_UpdateWindowSurfaceRects(view.window, damage.data(), static_cast<int>(damage.size()));
-            } else {
-                SDL_RenderPresent(view.sdl);
+            if (!view.show(damage)) {
+                view.update(stage);
+                redrawAll = true;
             }
         }
     }
-    SDL_DestroyRenderer(view.sdl);
+    if (view.sdl) SDL_DestroyRenderer(view.sdl);
     SDL_DestroyWindow(view.window);
     return 0;
 }

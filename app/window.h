@@ -27,10 +27,12 @@ RendererKind rendererFromEnvironment();
 
 // Whether the machine has a GPU to draw with. On Linux that is a DRM render
 // node; without one, an accelerated renderer would only be a software
-// rasterizer behind OpenGL, slower than SDL's own and costly to load.
+// rasterizer behind OpenGL, slower than our own compositing into the
+// window's surface and costly to load.
 bool machineHasGpu();
 
-// Whether `kind` on this machine means SDL's software renderer.
+// Whether `kind` on this machine means drawing without a GPU, into the
+// window's own surface.
 bool usesSoftwareRenderer(RendererKind kind, bool hasGpu);
 
 struct WindowOptions {
@@ -49,7 +51,7 @@ struct WindowOptions {
 struct LoopStats {
     uint64_t iterations = 0;  // wake-ups of the loop
     uint64_t presents = 0;    // frames shown
-    bool software = false;    // drawn by SDL's software renderer
+    bool software = false;    // drawn without a GPU, into the window's surface
 };
 
 // Opens the window, runs the document started on `rt` (before, or by

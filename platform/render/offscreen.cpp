@@ -20,33 +20,27 @@ OffscreenRenderer::OffscreenRenderer(const Stage& stage, std::shared_ptr<const F
         error_ = std::string("cannot make a surface: ") + SDL_GetError();
         return;
     }
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!sdl_) {
-        error_ = std::string("cannot make a software renderer: ") + SDL_GetError();
-        return;
+    renderer_ = std::make_unique<Renderer>(surface_, std::move(fonts));
+    if (!renderer_->problems().empty()) {
+        error_ = renderer_->problems().front();
+        renderer_.reset();
     }
-    renderer_ = std::make_unique<Renderer>(sdl_, std::move(fonts));
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
     renderer_.reset();
-    if (sdl_) SDL_DestroyRenderer(sdl_);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
 void OffscreenRenderer::draw(const Stage& stage) {
     if (!renderer_) return;
     renderer_->draw(stage, Viewport::fit(stage.stageWidth, stage.stageHeight, surface_->w, surface_->h));
-    SDL_RenderPresent(sdl_);
 }
 
 const std::vector<SDL_Rect>& OffscreenRenderer::update(const Stage& stage) {
     static const std::vector<SDL_Rect> none;
     if (!renderer_) return none;
-    const auto& damage =
-        renderer_->update(stage, Viewport::fit(stage.stageWidth, stage.stageHeight, surface_->w, surface_->h), true);
-    SDL_RenderPresent(sdl_);
-    return damage;
+    return renderer_->update(stage, Viewport::fit(stage.stageWidth, stage.stageHeight, surface_->w, surface_->h), true);
 }
 
 uint32_t OffscreenRenderer::pixel(int x, int y) const {

@@ -1,5 +1,5 @@
-// Rendering without a window or display: the stage drawn by SDL's software
-// renderer into a surface in memory, and written as PNG.
+// Rendering without a window or display: the stage composited into a
+// surface in memory, and written as PNG.
 #pragma once
 
 #include <SDL.h>
@@ -40,7 +40,6 @@ public:
 private:
     double scale_;
     SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
     std::string error_;
 };

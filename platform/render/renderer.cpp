@@ -1,5 +1,7 @@
 #include "platform/render/renderer.h"
 
+#include "platform/render/raster_entry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,64 +10,6 @@
 #include <unordered_set>
 
 namespace zx {
-
-// The textures one renderer made. When the renderer goes first, it destroys
-// them all and the entries that still point at them leave them alone.
-struct Renderer::Pool {
-    SDL_Renderer* sdl = nullptr;
-    std::unordered_set<SDL_Texture*> live;
-};
-
-// What a display object's renderCache holds.
-struct RasterEntry {
-    std::weak_ptr<Renderer::Pool> pool;
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
-    double originX = 0, originY = 0, scale = 0;  // of the raster
-    double lastScale = 0;                        // the density asked for last frame
-    uint64_t version = 0;                        // of the content drawn
-    uint64_t image = 0;                          // counts the rasters made for this entry
-    // Text fields: the state of the box, which has no version number.
-    struct Box {
-        double w = 0, h = 0;
-        bool wrap = false, input = false, bg = false, border = false;
-        uint32_t bgColor = 0, borderColor = 0;
-        bool operator==(const Box&) const = default;
-    } box;
-    double caretX = 0, caretY = 0, caretHeight = 0;
-    bool opaque = false;
-    // The software renderer's upright image of the raster under a rotation
-    // or skew, kept while that linear map stays the same.
-    SDL_Texture* turned = nullptr;
-    int turnedWidth = 0, turnedHeight = 0;         // of the image
-    int turnedTexWidth = 0, turnedTexHeight = 0;   // of its texture, which may be larger
-    std::vector<uint32_t> source;  // the raster, premultiplied, kept once it has been turned
-    double turnedMap[4] = {0, 0, 0, 0};
-    bool turnedFast = false;  // sampled roughly, as it was turning
-    double turnedX = 0, turnedY = 0;  // its top-left, from the raster's top-left, in output pixels
-
-    RasterEntry() = default;
-    RasterEntry(const RasterEntry&) = delete;
-    RasterEntry& operator=(const RasterEntry&) = delete;
-    ~RasterEntry() { release(); }
-    void release() {
-        drop(texture);
-        dropTurned();
-    }
-    void dropTurned() {
-        drop(turned);
-        source.clear();
-        source.shrink_to_fit();
-    }
-    void drop(SDL_Texture*& t) {
-        if (!t) return;
-        if (auto p = pool.lock(); p && p->sdl) {
-            p->live.erase(t);
-            SDL_DestroyTexture(t);
-        }
-        t = nullptr;
-    }
-};
 
 namespace {
 
@@ -114,7 +58,17 @@ void Viewport::toStage(double px, double py, double& sx, double& sy) const {
 }
 
 Renderer::Renderer(SDL_Renderer* sdl, std::shared_ptr<const FontBook> fonts)
-    : sdl_(sdl), fonts_(std::move(fonts)), pool_(std::make_shared<Pool>()) {
+    : fonts_(std::move(fonts)), pool_(std::make_shared<Pool>()) {
+    useSdl(sdl);
+}
+
+Renderer::Renderer(SDL_Surface* target, std::shared_ptr<const FontBook> fonts)
+    : fonts_(std::move(fonts)), pool_(std::make_shared<Pool>()) {
+    setTarget(target);
+}
+
+void Renderer::useSdl(SDL_Renderer* sdl) {
+    sdl_ = sdl;
     pool_->sdl = sdl;
     // Cairo draws premultiplied colours. Renderers that can blend them as
     // they are get them so (clean edges when scaled); the software renderer
@@ -130,12 +84,71 @@ Renderer::Renderer(SDL_Renderer* sdl, std::shared_ptr<const FontBook> fonts)
 }
 
 Renderer::~Renderer() {
+    dropSdl();
+    if (dst_) pixman_image_unref(dst_);
+}
+
+void Renderer::dropSdl() {
     for (SDL_Texture* t : pool_->live) SDL_DestroyTexture(t);
     pool_->live.clear();
     pool_->sdl = nullptr;
+    if (ownSdl_) SDL_DestroyRenderer(ownSdl_);
+    ownSdl_ = nullptr;
+    sdl_ = nullptr;
 }
 
-size_t Renderer::textures() const { return pool_->live.size(); }
+void Renderer::setTarget(SDL_Surface* target) {
+    // The same surface as before keeps its software renderer and textures.
+    bool same = ownSdl_ && target && target == target_ && target->pixels == targetPixels_ &&
+                target->w == targetW_ && target->h == targetH_;
+    target_ = target;
+    targetPixels_ = target ? target->pixels : nullptr;
+    targetW_ = target ? target->w : 0;
+    targetH_ = target ? target->h : 0;
+    invalidate();
+    if (dst_) {
+        pixman_image_unref(dst_);
+        dst_ = nullptr;
+    }
+    if (!target) return;
+    Uint32 format = target->format->format;
+    bool ours = (format == SDL_PIXELFORMAT_XRGB8888 || format == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(target);
+    if (ours) {
+        if (ownSdl_) {
+            // Its textures go with it; the entries made for them are made anew.
+            dropSdl();
+            pool_ = std::make_shared<Pool>();
+        }
+        dst_ = pixman_image_create_bits(format == SDL_PIXELFORMAT_ARGB8888 ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8,
+                                        target->w, target->h, static_cast<uint32_t*>(target->pixels),
+                                        target->pitch);
+        if (!dst_) problem("cannot draw into a surface: out of memory");
+        return;
+    }
+    if (same) return;
+    if (ownSdl_) {
+        dropSdl();
+        pool_ = std::make_shared<Pool>();
+    }
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    if (!sdl) {
+        problem(std::string("cannot make a software renderer: ") + SDL_GetError());
+        return;
+    }
+    ownSdl_ = sdl;
+    useSdl(sdl);
+}
+
+size_t Renderer::textures() const { return pool_->live.size() + pool_->images; }
+
+bool Renderer::outputSize() {
+    if (dst_) {
+        outW_ = target_->w;
+        outH_ = target_->h;
+        return true;
+    }
+    return sdl_ && SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) == 0;
+}
 
 void Renderer::problem(const std::string& p) {
     if (std::find(problems_.begin(), problems_.end(), p) != problems_.end()) return;
@@ -195,7 +208,8 @@ void mergeRects(std::vector<SDL_Rect>& rs) {
 }  // namespace
 
 void Renderer::draw(const Stage& stage, const Viewport& vp) {
-    if (SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) != 0) return;
+    if (!outputSize()) return;
+    ++frame_;
     std::vector<Item> items;
     plan(stage, deviceMatrix(vp), 1.0, stage, items);
     paint(stage, vp, items, nullptr);
@@ -204,11 +218,14 @@ void Renderer::draw(const Stage& stage, const Viewport& vp) {
     drawnColor_ = stage.color;
     drawnW_ = outW_;
     drawnH_ = outH_;
+    // Our own software renderer's drawing reaches the surface now.
+    if (ownSdl_) SDL_RenderFlush(ownSdl_);
 }
 
 const std::vector<SDL_Rect>& Renderer::update(const Stage& stage, const Viewport& vp, bool partial) {
     damage_.clear();
-    if (SDL_GetRendererOutputSize(sdl_, &outW_, &outH_) != 0) return damage_;
+    if (!outputSize()) return damage_;
+    ++frame_;
     std::vector<Item> items;
     plan(stage, deviceMatrix(vp), 1.0, stage, items);
     bool whole = drawn_.empty() || outW_ != drawnW_ || outH_ != drawnH_ || stage.color != drawnColor_ ||
@@ -268,11 +285,16 @@ const std::vector<SDL_Rect>& Renderer::update(const Stage& stage, const Viewport
     drawnColor_ = stage.color;
     drawnW_ = outW_;
     drawnH_ = outH_;
+    if (ownSdl_) SDL_RenderFlush(ownSdl_);
     return damage_;
 }
 
 void Renderer::paint(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip) {
     ++composites_;
+    if (dst_) {
+        paintDirect(stage, vp, items, clip);
+        return;
+    }
     SDL_Rect area = stageArea(stage, vp);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     if (!clip && (area.x > 0 || area.y > 0 || area.x + area.w < outW_ || area.y + area.h < outH_)) {
@@ -313,7 +335,7 @@ void Renderer::plan(const DisplayObject& obj, const Matrix& parent, double paren
     if ((art && !art->empty()) || obj.kind() == DisplayObject::Kind::Text) {
         if (RasterEntry* e = entryFor(obj, scale)) {
             bool caret = &obj == stage.focus && e->caretHeight > 0;
-            if (e->texture || caret) {
+            if (e->hasImage() || caret) {
                 // Where it lands: the image's corners, and the caret's.
                 Rect local;
                 local.include(e->originX, e->originY);
@@ -333,7 +355,7 @@ void Renderer::plan(const DisplayObject& obj, const Matrix& parent, double paren
                     it.obj = obj.weak_from_this();
                     it.key = &obj;
                     it.entry = e;
-                    it.version = e->image;
+                    it.version = e->made;
                     it.m = m;
                     it.alpha = alpha;
                     it.caret = caret;
@@ -384,7 +406,7 @@ RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
         r = Raster{};
     }
     ++rasterizations_;
-    ++entry->image;
+    ++entry->made;
     entry->version = version;
     entry->box = box;
     entry->scale = r.empty() ? scale : r.scale;
@@ -402,8 +424,28 @@ RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
     // An image without any transparency is copied, not blended, when shown
     // at full alpha: a full-screen background costs a copy, not a blend.
     entry->opaque = std::all_of(r.pixels.begin(), r.pixels.end(), [](uint32_t p) { return p >= 0xFF000000u; });
-    if (!upload(entry->texture, entry->width, entry->height, r, false)) entry->release();
+    keep(*entry, r);
     return entry.get();
+}
+
+void Renderer::keep(RasterEntry& e, Raster& r) {
+    if (!dst_) {
+        if (!upload(e.texture, e.width, e.height, r, false)) e.release();
+        return;
+    }
+    // pixman composites the raster's own premultiplied pixels, kept as they are.
+    e.release();
+    e.pixels = std::move(r.pixels);
+    e.width = r.width;
+    e.height = r.height;
+    e.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, e.width, e.height, e.pixels.data(), e.width * 4);
+    if (!e.image) {
+        problem("cannot make an image: out of memory; an object is not drawn");
+        e.release();
+        e.width = e.height = 0;
+        return;
+    }
+    ++pool_->images;
 }
 
 bool Renderer::upload(SDL_Texture*& texture, int& width, int& height, Raster& r, bool roomy) {
@@ -512,6 +554,8 @@ void Renderer::composite(RasterEntry& e, const Matrix& m, double alpha) {
             dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(e.width), static_cast<float>(e.height)};
         }
         SDL_RenderCopyF(sdl_, e.texture, nullptr, &dst);
+        // Upright again after turning: nothing is left rough.
+        e.turnedFast = false;
         return;
     }
     if (software_ && composeTurned(e, m, a)) return;

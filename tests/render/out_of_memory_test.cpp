@@ -46,14 +46,20 @@ TEST(OutOfMemory, AnImageThatCannotBeMadeIsLeftOutAndReported) {
         auto lib = std::make_shared<Library>();
         Runtime rt(lib, "");
         Stage stage(240, 160);
-        // A shape the size of a raster's largest side: 64 MB of pixels.
+        // Two shapes the size of a raster's largest side, 64 MB of pixels
+        // each: the address space that malloc keeps in reserve may hold
+        // one of them, never both.
         auto huge = std::make_shared<Shape>();
         huge->graphics.beginFill(0x0000FF);
         huge->graphics.drawRect(0, 0, 4000, 4000);
+        auto huger = std::make_shared<Shape>();
+        huger->graphics.beginFill(0x00FF00);
+        huger->graphics.drawRect(0, 0, 4001, 4001);
         auto small = std::make_shared<Shape>();
         small->graphics.beginFill(0xFF0000);
         small->graphics.drawRect(10, 10, 40, 30);
         stage.addChild(huge);
+        stage.addChild(huger);
         stage.addChild(small);
         OffscreenRenderer out(stage, std::make_shared<FontBook>(*lib), 1);
         if (!out.ok()) _exit(10);
@@ -69,7 +75,9 @@ TEST(OutOfMemory, AnImageThatCannotBeMadeIsLeftOutAndReported) {
         });
         if (!reported) _exit(12);
         if (out.pixel(20, 20) != 0xFF0000) _exit(13);   // the small shape is drawn
-        if (out.pixel(200, 120) != 0xFFFFFF) _exit(14);  // the huge one is left out
+        // The upper huge one is left out (and the lower one too, when the
+        // reserve could not hold it).
+        if (out.pixel(200, 120) != 0xFFFFFF && out.pixel(200, 120) != 0x0000FF) _exit(14);
         _exit(out.savePng(png) ? 0 : 15);
     }
     int status = 0;
