@@ -44,6 +44,11 @@ struct RasterEntry {
     } box;
     double caretX = 0, caretY = 0, caretHeight = 0;
     bool opaque = false;
+    // Into a surface: the part of the raster with any ink (Cairo's images
+    // keep a clear margin, texts a lot of clear box), and a part of that
+    // which is wholly opaque (a background, a panel), in raster pixels;
+    // empty (w 0) when there is none.
+    SDL_Rect ink{0, 0, 0, 0}, solid{0, 0, 0, 0};
     // The last rotation or skew it was composited under (the linear map from
     // raster pixels to output pixels), and whether it was sampled roughly
     // because that map had changed since the frame before.

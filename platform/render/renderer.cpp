@@ -428,6 +428,48 @@ RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
     return entry.get();
 }
 
+namespace {
+
+// Whether every pixel of the box is opaque.
+bool allOpaque(const std::vector<uint32_t>& px, int width, const SDL_Rect& b) {
+    for (int y = b.y; y < b.y + b.h; ++y) {
+        const uint32_t* row = px.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        if (!std::all_of(row + b.x, row + b.x + b.w, [](uint32_t p) { return p >= 0xFF000000u; })) return false;
+    }
+    return true;
+}
+
+// The box of the pixels with any ink, and the same box without its edge
+// pixels when those are all that is not opaque (an antialiased edge).
+void inkOf(const std::vector<uint32_t>& px, int width, int height, SDL_Rect& ink, SDL_Rect& solid) {
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = px.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (row[x]) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    ink = solid = {0, 0, 0, 0};
+    if (x1 < 0) return;
+    ink = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    if (allOpaque(px, width, ink)) {
+        solid = ink;
+        return;
+    }
+    SDL_Rect inner{ink.x + 1, ink.y + 1, ink.w - 2, ink.h - 2};
+    if (inner.w > 0 && inner.h > 0 && allOpaque(px, width, inner)) solid = inner;
+}
+
+}  // namespace
+
 void Renderer::keep(RasterEntry& e, Raster& r) {
     if (!dst_) {
         if (!upload(e.texture, e.width, e.height, r, false)) e.release();
@@ -438,6 +480,7 @@ void Renderer::keep(RasterEntry& e, Raster& r) {
     e.pixels = std::move(r.pixels);
     e.width = r.width;
     e.height = r.height;
+    inkOf(e.pixels, e.width, e.height, e.ink, e.solid);
     e.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, e.width, e.height, e.pixels.data(), e.width * 4);
     if (!e.image) {
         problem("cannot make an image: out of memory; an object is not drawn");

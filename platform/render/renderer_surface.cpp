@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/render/raster_entry.h"
 #include "platform/render/renderer.h"
@@ -38,6 +39,89 @@ SDL_Rect pixelsOf(const Rect& r) {
 
 pixman_fixed_t fixedOf(double v) { return pixman_double_to_fixed(std::clamp(v, -32000.0, 32000.0)); }
 
+// The output pixels of row y, within [x0, x1), whose centres the inverse map
+// `inv` takes into the source box `src` grown by `margin`: the row's part of
+// a turned image. Empty when xs >= xe.
+void spanOf(const Matrix& inv, int y, const SDL_Rect& src, double margin, int x0, int x1, int& xs, int& xe) {
+    double yc = y + 0.5;
+    double lo = -1e300, hi = 1e300;  // of the pixel centres
+    // The source coordinate base + k * xc must lie within [from, to).
+    auto limit = [&](double k, double base, double from, double to) {
+        if (std::abs(k) < 1e-12) {
+            if (base < from || base >= to) hi = lo;
+            return;
+        }
+        double a = (from - base) / k, b = (to - base) / k;
+        if (a > b) std::swap(a, b);
+        lo = std::max(lo, a);
+        hi = std::min(hi, b);
+    };
+    limit(inv.a, inv.c * yc + inv.tx, src.x - margin, src.x + src.w + margin);
+    limit(inv.b, inv.d * yc + inv.ty, src.y - margin, src.y + src.h + margin);
+    xs = static_cast<int>(std::clamp(std::ceil(lo - 0.5), double(x0), double(x1)));
+    xe = static_cast<int>(std::clamp(std::ceil(hi - 0.5), double(x0), double(x1)));
+}
+
+// The four 8-bit channels packed in p times a / 255, rounded.
+inline uint32_t times(uint32_t p, uint32_t a) {
+    uint32_t rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// A turned image sampled at the nearest source pixel and blended
+// (premultiplied OVER, times `alpha` of 255) into the output rows of `r`.
+// pixman's general transformed path costs several times as much per pixel
+// as this, and an image that turns every frame is drawn every frame; only
+// the pixels the image covers are visited.
+void blendNearest(const uint32_t* src, int w, const SDL_Rect& ink, const Matrix& inv, uint32_t alpha, uint32_t* dst,
+                  int stride, const SDL_Rect& r) {
+    const int uMax = ink.x + ink.w - 1, vMax = ink.y + ink.h - 1;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        int xs, xe;
+        spanOf(inv, y, ink, 0, r.x, r.x + r.w, xs, xe);
+        double yc = y + 0.5;
+        double u0 = inv.c * yc + inv.tx, v0 = inv.d * yc + inv.ty;
+        uint32_t* row = dst + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = xs; x < xe; ++x) {
+            double xc = x + 0.5;
+            // Centres on the span's very edge may round just outside.
+            int u = std::clamp(static_cast<int>(inv.a * xc + u0), ink.x, uMax);
+            int v = std::clamp(static_cast<int>(inv.b * xc + v0), ink.y, vMax);
+            uint32_t s = src[static_cast<ptrdiff_t>(v) * w + u];
+            if (alpha < 255) s = times(s, alpha);
+            uint32_t sa = s >> 24;
+            if (sa == 255)
+                row[x] = s;
+            else if (sa)
+                row[x] = s + times(row[x], 255 - sa);
+        }
+    }
+}
+
+// Where an image shown upright at its own density lands: at whole pixels,
+// not resampled, so that still art stays as sharp as Cairo drew it.
+bool placed(const RasterEntry& e, const Matrix& m, SDL_Rect& at) {
+    bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+    if (!upright || std::abs(m.a / e.scale - 1) >= 1e-3 || std::abs(m.d / e.scale - 1) >= 1e-3) return false;
+    double x0, y0;
+    m.apply(e.originX, e.originY, x0, y0);
+    at = {static_cast<int>(std::clamp(std::round(x0), -1e8, 1e8)),
+          static_cast<int>(std::clamp(std::round(y0), -1e8, 1e8)), e.width, e.height};
+    return true;
+}
+
+SDL_Rect moved(const SDL_Rect& r, const SDL_Rect& by) { return {r.x + by.x, r.y + by.y, r.w, r.h}; }
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+int alphaOf(double alpha) { return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)); }
+
 }  // namespace
 
 void Renderer::paintDirect(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip) {
@@ -53,12 +137,26 @@ void Renderer::paintDirect(const Stage& stage, const Viewport& vp, std::vector<I
         c = shown;
     else if (!SDL_IntersectRect(clip, &shown, &c))
         return;
-    fill(dst_, c, stage.color);
+    // What lies under an opaque image that covers the whole area (a
+    // screen's background, a full panel) is not drawn at all.
+    size_t from = 0;
+    bool covered = false;
+    for (size_t i = items.size(); i-- > 0 && !covered;) {
+        const RasterEntry& e = *items[i].entry;
+        SDL_Rect at;
+        if (e.image && e.solid.w > 0 && alphaOf(items[i].alpha) == 255 && placed(e, items[i].m, at) &&
+            contains(moved(e.solid, at), c)) {
+            from = i;
+            covered = true;
+        }
+    }
+    if (!covered) fill(dst_, c, stage.color);
     // Images are clipped by hand; the clip holds the caret in too.
     pixman_region32_t region;
     pixman_region32_init_rect(&region, c.x, c.y, static_cast<unsigned>(c.w), static_cast<unsigned>(c.h));
     pixman_image_set_clip_region32(dst_, &region);
-    for (Item& it : items) {
+    for (size_t i = from; i < items.size(); ++i) {
+        Item& it = items[i];
         if (!SDL_HasIntersection(&it.bounds, &c)) continue;
         if (it.entry->image) compositeDirect(*it.entry, it.m, it.alpha, c);
         it.rough = it.rough || it.entry->turnedFast;
@@ -72,31 +170,38 @@ void Renderer::paintDirect(const Stage& stage, const Viewport& vp, std::vector<I
 }
 
 void Renderer::compositeDirect(RasterEntry& e, const Matrix& m, double alpha, const SDL_Rect& clip) {
-    int a = static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    if (e.ink.w <= 0) return;
+    int a = alphaOf(alpha);
     pixman_image_t* mask = nullptr;
     if (a < 255) {
         pixman_color_t c{0, 0, 0, static_cast<uint16_t>(a * 257)};
         mask = pixman_image_create_solid_fill(&c);
         if (!mask) return;
     }
-    bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
-    bool ownDensity = upright && std::abs(m.a / e.scale - 1) < 1e-3 && std::abs(m.d / e.scale - 1) < 1e-3;
-    if (ownDensity) {
-        // Drawn at its own density: whole pixels, no resampling, so still
-        // art stays as sharp as Cairo drew it.
-        double x0, y0;
-        m.apply(e.originX, e.originY, x0, y0);
-        SDL_Rect at{static_cast<int>(std::clamp(std::round(x0), -1e8, 1e8)),
-                    static_cast<int>(std::clamp(std::round(y0), -1e8, 1e8)), e.width, e.height};
-        SDL_Rect r;
-        if (SDL_IntersectRect(&at, &clip, &r)) {
-            pixman_image_set_transform(e.image, nullptr);
-            pixman_image_set_filter(e.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
-            pixman_op_t op = e.opaque && !mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
-            pixman_image_composite32(op, e.image, mask, dst_, r.x - at.x, r.y - at.y, 0, 0, r.x, r.y, r.w, r.h);
+    SDL_Rect at;
+    if (placed(e, m, at)) {
+        pixman_image_set_transform(e.image, nullptr);
+        pixman_image_set_filter(e.image, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        auto blit = [&](pixman_op_t op, const SDL_Rect& part) {
+            SDL_Rect r;
+            if (part.w > 0 && part.h > 0 && SDL_IntersectRect(&part, &clip, &r))
+                pixman_image_composite32(op, e.image, mask, dst_, r.x - at.x, r.y - at.y, 0, 0, r.x, r.y, r.w, r.h);
+        };
+        SDL_Rect ink = moved(e.ink, at);
+        if (!mask && e.solid.w > 0) {
+            // The opaque part is copied, only its edges are blended.
+            SDL_Rect sol = moved(e.solid, at);
+            blit(PIXMAN_OP_SRC, sol);
+            blit(PIXMAN_OP_OVER, {ink.x, ink.y, ink.w, sol.y - ink.y});
+            blit(PIXMAN_OP_OVER, {ink.x, sol.y + sol.h, ink.w, ink.y + ink.h - sol.y - sol.h});
+            blit(PIXMAN_OP_OVER, {ink.x, sol.y, sol.x - ink.x, sol.h});
+            blit(PIXMAN_OP_OVER, {sol.x + sol.w, sol.y, ink.x + ink.w - sol.x - sol.w, sol.h});
+        } else {
+            blit(PIXMAN_OP_OVER, ink);
         }
         e.turnedFast = false;
     } else {
+        bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
         // The map from raster pixels to output pixels.
         Matrix map;
         map.a = m.a / e.scale;
@@ -122,34 +227,56 @@ void Renderer::compositeDirect(RasterEntry& e, const Matrix& m, double alpha, co
             e.turnedFast = false;
         }
         Rect local;
-        local.include(0, 0);
-        local.include(e.width, e.height);
+        local.include(e.ink.x, e.ink.y);
+        local.include(e.ink.x + e.ink.w, e.ink.y + e.ink.h);
         // A pixel more on each side for the filter's reach.
         SDL_Rect box = pixelsOf(map.transform(local));
         box = {box.x - 1, box.y - 1, box.w + 2, box.h + 2};
         SDL_Rect output{0, 0, outW_, outH_}, shown, r;
         double det = map.a * map.d - map.b * map.c;
         if (std::abs(det) > 1e-12 && SDL_IntersectRect(&box, &output, &shown) && SDL_IntersectRect(&shown, &clip, &r)) {
-            // pixman samples the source at T(p) for the centre p of each
-            // output pixel, T being the inverse of the map. T is taken from
-            // the corner of the image's place on the output, which does not
-            // depend on the damaged area being drawn: every area samples the
-            // same points, and T's numbers stay small for fixed point.
             Matrix inv = map.inverted();
-            double ox = shown.x, oy = shown.y;
-            pixman_transform_t t;
-            pixman_transform_init_identity(&t);
-            t.matrix[0][0] = fixedOf(inv.a);
-            t.matrix[0][1] = fixedOf(inv.c);
-            t.matrix[0][2] = fixedOf(inv.a * ox + inv.c * oy + inv.tx);
-            t.matrix[1][0] = fixedOf(inv.b);
-            t.matrix[1][1] = fixedOf(inv.d);
-            t.matrix[1][2] = fixedOf(inv.b * ox + inv.d * oy + inv.ty);
-            pixman_image_set_transform(e.image, &t);
-            pixman_image_set_filter(e.image, fast ? PIXMAN_FILTER_NEAREST : PIXMAN_FILTER_BILINEAR, nullptr, 0);
-            pixman_image_composite32(PIXMAN_OP_OVER, e.image, mask, dst_, r.x - shown.x, r.y - shown.y, 0, 0, r.x, r.y,
-                                     r.w, r.h);
-            pixman_image_set_transform(e.image, nullptr);
+            if (fast) {
+                blendNearest(e.pixels.data(), e.width, e.ink, inv, static_cast<uint32_t>(a),
+                             pixman_image_get_data(dst_), pixman_image_get_stride(dst_) / 4, r);
+            } else {
+                // pixman samples the source at T(p) for the centre p of each
+                // output pixel, T being the inverse of the map. T is taken
+                // from the corner of the image's place on the output, which
+                // does not depend on the damaged area being drawn: every area
+                // samples the same points, and T's numbers stay small for
+                // fixed point.
+                double ox = shown.x, oy = shown.y;
+                pixman_transform_t t;
+                pixman_transform_init_identity(&t);
+                t.matrix[0][0] = fixedOf(inv.a);
+                t.matrix[0][1] = fixedOf(inv.c);
+                t.matrix[0][2] = fixedOf(inv.a * ox + inv.c * oy + inv.tx);
+                t.matrix[1][0] = fixedOf(inv.b);
+                t.matrix[1][1] = fixedOf(inv.d);
+                t.matrix[1][2] = fixedOf(inv.b * ox + inv.d * oy + inv.ty);
+                pixman_image_set_transform(e.image, &t);
+                pixman_image_set_filter(e.image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+                // In bands of rows, each as wide as the image's part of it: a
+                // turned image covers half of its bounding box or so, and
+                // every pixel pixman visits costs.
+                constexpr int kBand = 8;
+                for (int y = r.y; y < r.y + r.h; y += kBand) {
+                    int rows = std::min(kBand, r.y + r.h - y), xs = r.x + r.w, xe = r.x;
+                    for (int j = 0; j < rows; ++j) {
+                        int s0, s1;
+                        // The bilinear filter reaches a pixel past the image.
+                        spanOf(inv, y + j, e.ink, 1, r.x, r.x + r.w, s0, s1);
+                        if (s0 >= s1) continue;
+                        xs = std::min(xs, s0);
+                        xe = std::max(xe, s1);
+                    }
+                    if (xs < xe)
+                        pixman_image_composite32(PIXMAN_OP_OVER, e.image, mask, dst_, xs - shown.x, y - shown.y, 0, 0,
+                                                 xs, y, xe - xs, rows);
+                }
+                pixman_image_set_transform(e.image, nullptr);
+            }
         }
     }
     if (mask) pixman_image_unref(mask);
