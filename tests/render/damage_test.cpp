@@ -10,8 +10,11 @@
 #include "platform/runtime.h"
 #include "platform/timer.h"
 #include "platform/tweener.h"
+#include "tests/render/outputs.h"
 
 using namespace zx;
+using zx::testing::Backend;
+using zx::testing::Output;
 
 namespace {
 
@@ -65,9 +68,14 @@ int64_t areaOf(const std::vector<SDL_Rect>& rs) {
     return a;
 }
 
-TEST(Damage, AStillScreenDrawsNothing) {
+// The checks that hold for either way of compositing without a GPU.
+class DamageBoth : public ::testing::TestWithParam<Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, DamageBoth, ::testing::Values(Backend::Direct, Backend::SdlSoftware),
+                         zx::testing::backendName);
+
+TEST_P(DamageBoth, AStillScreenDrawsNothing) {
     Still s;
-    OffscreenRenderer out(s.rt->stage(), s.fonts);
+    Output out(GetParam(), s.rt->stage(), s.fonts);
     EXPECT_FALSE(out.update(s.rt->stage()).empty());  // the first frame is drawn whole
     uint64_t composites = out.renderer().composites();
     for (int i = 0; i < 30; ++i) {
@@ -77,7 +85,7 @@ TEST(Damage, AStillScreenDrawsNothing) {
     EXPECT_EQ(out.renderer().composites(), composites);
 }
 
-TEST(Damage, EveryKindOfVisibleChangeIsDrawn) {
+TEST_P(DamageBoth, EveryKindOfVisibleChangeIsDrawn) {
     struct Case {
         const char* what;
         std::function<void(Still&)> change;
@@ -109,7 +117,7 @@ TEST(Damage, EveryKindOfVisibleChangeIsDrawn) {
     };
     for (const auto& c : cases) {
         Still s;
-        OffscreenRenderer out(s.rt->stage(), s.fonts);
+        Output out(GetParam(), s.rt->stage(), s.fonts);
         out.update(s.rt->stage());
         s.change([&] { c.change(s); });
         s.rt->advanceFrames(1);
@@ -131,10 +139,10 @@ TEST(Damage, ATweenStepIsDrawn) {
 
 // A small change is drawn in a small area, and the result is the same as
 // drawing everything anew.
-TEST(Damage, ASmallChangeRedrawsASmallAreaWithTheSamePixels) {
+TEST_P(DamageBoth, ASmallChangeRedrawsASmallAreaWithTheSamePixels) {
     for (double scale : {1.0, 2.0}) {
         Still s;
-        OffscreenRenderer out(s.rt->stage(), s.fonts, scale);
+        Output out(GetParam(), s.rt->stage(), s.fonts, scale);
         out.update(s.rt->stage());
         s.change([&] {
             s.at("box")->x += 2;
@@ -146,7 +154,7 @@ TEST(Damage, ASmallChangeRedrawsASmallAreaWithTheSamePixels) {
         int64_t all = static_cast<int64_t>(out.surface()->w) * out.surface()->h;
         EXPECT_LT(areaOf(damage) * 3, all) << "scale " << scale;
 
-        OffscreenRenderer fresh(s.rt->stage(), s.fonts, scale);
+        Output fresh(GetParam(), s.rt->stage(), s.fonts, scale);
         fresh.draw(s.rt->stage());
         int differing = 0;
         for (int y = 0; y < out.surface()->h; ++y)
@@ -158,9 +166,9 @@ TEST(Damage, ASmallChangeRedrawsASmallAreaWithTheSamePixels) {
 
 // An image turning every frame may be sampled roughly; once it stops it is
 // drawn once more, exactly as a fresh drawing would show it.
-TEST(Damage, ATurningImageIsDrawnSmoothlyOnceItStops) {
+TEST_P(DamageBoth, ATurningImageIsDrawnSmoothlyOnceItStops) {
     Still s;
-    OffscreenRenderer out(s.rt->stage(), s.fonts, 2);
+    Output out(GetParam(), s.rt->stage(), s.fonts, 2);
     out.update(s.rt->stage());
     for (int i = 1; i <= 3; ++i) {
         s.at("box")->rotation = 10 * i;
@@ -168,7 +176,7 @@ TEST(Damage, ATurningImageIsDrawnSmoothlyOnceItStops) {
     }
     EXPECT_FALSE(out.update(s.rt->stage()).empty());  // still now: drawn smoothly
     EXPECT_TRUE(out.update(s.rt->stage()).empty());
-    OffscreenRenderer fresh(s.rt->stage(), s.fonts, 2);
+    Output fresh(GetParam(), s.rt->stage(), s.fonts, 2);
     fresh.draw(s.rt->stage());
     int differing = 0;
     for (int y = 0; y < out.surface()->h; ++y)
@@ -177,7 +185,7 @@ TEST(Damage, ATurningImageIsDrawnSmoothlyOnceItStops) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST(Damage, NothingOfTheStageShowsInTheLetterbox) {
+TEST_P(DamageBoth, NothingOfTheStageShowsInTheLetterbox) {
     Still s;
     // A dimming cover far larger than the stage, as panels use.
     s.change([&] {
@@ -186,22 +194,56 @@ TEST(Damage, NothingOfTheStageShowsInTheLetterbox) {
         cover->y = -1000;
         cover->scaleX = cover->scaleY = 100;
     });
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 120, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    {
-        Renderer r(sdl, s.fonts);
-        Viewport vp = Viewport::fit(200, 120, 600, 120);
-        r.draw(s.rt->stage(), vp);
-        SDL_RenderPresent(sdl);
-        auto px = [&](int x, int y) {
-            return static_cast<const uint32_t*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFF;
-        };
-        EXPECT_EQ(px(5, 60), r.letterboxColor);
-        EXPECT_EQ(px(595, 60), r.letterboxColor);
-        EXPECT_EQ(px(300, 60), 0xFFD23Fu);
+    Output out(GetParam(), 600, 120, s.fonts);
+    out.draw(s.rt->stage());
+    EXPECT_EQ(out.pixel(5, 60), out.renderer().letterboxColor);
+    EXPECT_EQ(out.pixel(595, 60), out.renderer().letterboxColor);
+    EXPECT_EQ(out.pixel(300, 60), 0xFFD23Fu);
+}
+
+// An update draws every pixel of the areas it reports and nothing else:
+// pixels outside them, and the letterbox bars, keep what they had (here a
+// colour no drawing uses).
+TEST_P(DamageBoth, AnUpdateDrawsOnlyTheDamagedPixelsOfTheStage) {
+    constexpr uint32_t kPoison = 0x00FF01;
+    for (double turn : {0.0, 30.0}) {
+        Still s;
+        Output out(GetParam(), 600, 240, s.fonts);  // the stage at 2x, bars left and right
+        out.update(s.rt->stage());
+        SDL_Rect stage{100, 0, 400, 240};
+        s.change([&] {
+            s.at("box")->x += 5;
+            s.at("box")->rotation = turn;
+            s.at("cover")->x = 190;  // reaches past the stage's right edge
+        });
+        out.poison(kPoison);
+        const auto& damage = out.update(s.rt->stage());
+        ASSERT_FALSE(damage.empty());
+        int wrong = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 600; ++x) {
+                SDL_Point p{x, y};
+                bool damaged = false;
+                for (const SDL_Rect& r : damage) damaged = damaged || SDL_PointInRect(&p, &r);
+                bool shouldDraw = damaged && SDL_PointInRect(&p, &stage);
+                if ((out.pixel(x, y) == kPoison) == shouldDraw) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "turned " << turn;
     }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+}
+
+// An image that turned and comes back upright is not left marked as
+// roughly drawn: the screen goes still.
+TEST_P(DamageBoth, AnImageUprightAgainAfterTurningLetsTheScreenRest) {
+    Still s;
+    Output out(GetParam(), s.rt->stage(), s.fonts, 2);
+    out.update(s.rt->stage());
+    for (double r : {10.0, 20.0, 0.0}) {
+        s.at("box")->rotation = r;
+        EXPECT_FALSE(out.update(s.rt->stage()).empty());
+    }
+    out.update(s.rt->stage());
+    EXPECT_TRUE(out.update(s.rt->stage()).empty());
 }
 
 TEST(IdleFrames, OnlyWhatMovesAsksForFrames) {

@@ -1,5 +1,6 @@
-// The renderer through its headless path: a small library drawn by SDL's
-// software renderer, read back pixel by pixel.
+// The renderer through its headless paths: a small library composited into
+// a surface in memory (by pixman, and where it matters by SDL's software
+// renderer too), read back pixel by pixel.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -9,8 +10,11 @@
 
 #include "platform/render/offscreen.h"
 #include "platform/runtime.h"
+#include "tests/render/outputs.h"
 
 using namespace zx;
+using zx::testing::Backend;
+using zx::testing::Output;
 
 namespace {
 
@@ -89,7 +93,8 @@ struct Scene {
 };
 
 // Pixels of the box (x, y, w, h) that are not the background.
-int inkIn(const OffscreenRenderer& out, int x, int y, int w, int h, uint32_t bg = 0xFFFFFF) {
+template <class Out>
+int inkIn(const Out& out, int x, int y, int w, int h, uint32_t bg = 0xFFFFFF) {
     int n = 0;
     for (int j = y; j < y + h; ++j)
         for (int i = x; i < x + w; ++i)
@@ -98,7 +103,8 @@ int inkIn(const OffscreenRenderer& out, int x, int y, int w, int h, uint32_t bg 
 }
 
 // Leftmost and rightmost inked columns of a box, or -1 when it has none.
-std::pair<int, int> inkColumns(const OffscreenRenderer& out, int x, int y, int w, int h) {
+template <class Out>
+std::pair<int, int> inkColumns(const Out& out, int x, int y, int w, int h) {
     int lo = -1, hi = -1;
     for (int i = x; i < x + w; ++i)
         if (inkIn(out, i, y, 1, h) > 0) {
@@ -135,11 +141,15 @@ const Probe kProbes[] = {
     {"stage colour", 5, 150, 0xFFFFFF, 0},
 };
 
-TEST(Render, PixelsAtKnownPointsAtEachScale) {
+// The checks that hold for either way of compositing without a GPU.
+class RenderBoth : public ::testing::TestWithParam<Backend> {};
+INSTANTIATE_TEST_SUITE_P(Backends, RenderBoth, ::testing::Values(Backend::Direct, Backend::SdlSoftware),
+                         zx::testing::backendName);
+
+TEST_P(RenderBoth, PixelsAtKnownPointsAtEachScale) {
     Scene s(kScene, "Scene");
     for (double scale : {1.0, 2.0}) {
-        OffscreenRenderer out(s.rt->stage(), s.fonts, scale);
-        ASSERT_TRUE(out.ok()) << out.error();
+        Output out(GetParam(), s.rt->stage(), s.fonts, scale);
         out.draw(s.rt->stage());
         EXPECT_EQ(out.surface()->w, static_cast<int>(240 * scale));
         for (const auto& p : kProbes) {
@@ -150,26 +160,19 @@ TEST(Render, PixelsAtKnownPointsAtEachScale) {
     EXPECT_TRUE(s.rt->errors().empty());
 }
 
-TEST(Render, StageColourAndLetterbox) {
+TEST_P(RenderBoth, StageColourAndLetterbox) {
     Scene s(kScene, "Scene");
     s.rt->stage().color = 0x123456;
     // A wide output: the stage keeps its aspect and is centred.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 480, 160, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    {
-        Renderer r(sdl, s.fonts);
-        r.letterboxColor = 0x000000;
-        Viewport vp = Viewport::fit(240, 160, 480, 160);
-        EXPECT_EQ(vp.scale, 1);
-        EXPECT_EQ(vp.offsetX, 120);
-        r.draw(s.rt->stage(), vp);
-        auto px = [&](int x, int y) { return static_cast<uint32_t*>(surface->pixels)[y * surface->w + x] & 0xFFFFFF; };
-        EXPECT_EQ(px(60, 150), 0x000000u);
-        EXPECT_EQ(px(125, 150), 0x123456u);
-        EXPECT_EQ(px(150, 25), 0xFF0000u);  // the red rect, moved right by the letterbox
-    }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
+    Output out(GetParam(), 480, 160, s.fonts);
+    out.renderer().letterboxColor = 0x000000;
+    Viewport vp = out.fit(s.rt->stage());
+    EXPECT_EQ(vp.scale, 1);
+    EXPECT_EQ(vp.offsetX, 120);
+    out.draw(s.rt->stage(), vp);
+    EXPECT_EQ(out.pixel(60, 150), 0x000000u);
+    EXPECT_EQ(out.pixel(125, 150), 0x123456u);
+    EXPECT_EQ(out.pixel(150, 25), 0xFF0000u);  // the red rect, moved right by the letterbox
 }
 
 TEST(Render, ViewportFitsAndMapsBack) {
@@ -194,9 +197,9 @@ TEST(Render, ViewportFitsAndMapsBack) {
     }
 }
 
-TEST(Render, NothingChangedRasterizesNothing) {
+TEST_P(RenderBoth, NothingChangedRasterizesNothing) {
     Scene s(kScene, "Scene");
-    OffscreenRenderer out(s.rt->stage(), s.fonts);
+    Output out(GetParam(), s.rt->stage(), s.fonts);
     out.draw(s.rt->stage());
     uint64_t first = out.renderer().rasterizations();
     EXPECT_GT(first, 0u);
@@ -212,9 +215,9 @@ TEST(Render, NothingChangedRasterizesNothing) {
     EXPECT_TRUE(near(out.pixel(30 + 7, 25), 0xFFB3B3, 2));
 }
 
-TEST(Render, TurningFollowsTheRotationWithoutRasterizing) {
+TEST_P(RenderBoth, TurningFollowsTheRotationWithoutRasterizing) {
     Scene s(kScene, "Scene");
-    OffscreenRenderer out(s.rt->stage(), s.fonts, 2);
+    Output out(GetParam(), s.rt->stage(), s.fonts, 2);
     out.draw(s.rt->stage());
     uint64_t before = out.renderer().rasterizations();
     DisplayObject* bar = s.at("bar");  // 60 x 10 at (30, 60)
@@ -348,9 +351,9 @@ TEST(Render, WordWrapBreaksLinesAndTheBoxClips) {
     EXPECT_GT(inkIn(out, 10, 50, 100, 60), 0);  // a second line shows
 }
 
-TEST(Render, BackgroundAndBorderOfAField) {
+TEST_P(RenderBoth, BackgroundAndBorderOfAField) {
     Scene s(kTexts, "Texts");
-    OffscreenRenderer out(s.rt->stage(), s.fonts);
+    Output out(GetParam(), s.rt->stage(), s.fonts);
     TextField* f = s.field("field");
     f->hasBackground = true;
     f->background = 0xFFFF00;
@@ -362,9 +365,9 @@ TEST(Render, BackgroundAndBorderOfAField) {
     EXPECT_TRUE(near(out.pixel(10, 130), 0x0000FF, 0));
 }
 
-TEST(Render, FocusedInputFieldShowsACaret) {
+TEST_P(RenderBoth, FocusedInputFieldShowsACaret) {
     Scene s(kTexts, "Texts");
-    OffscreenRenderer out(s.rt->stage(), s.fonts);
+    Output out(GetParam(), s.rt->stage(), s.fonts);
     out.draw(s.rt->stage());
     EXPECT_EQ(inkIn(out, 10, 110, 220, 40), 0);
     s.rt->stage().focus = s.field("field");
