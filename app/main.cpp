@@ -28,8 +28,9 @@ Options:
 
 Environment:
   ZUMBRIX_RENDERER  software, gpu or auto (default): how the window is drawn;
-                    auto uses the GPU where the machine has one and SDL's
-                    software renderer, without OpenGL, where it has none
+                    auto uses the GPU where the machine has one and draws
+                    straight into the window, without OpenGL, where it has
+                    none
 
 Exit status: 0 when the game was closed, 1 when no window could be opened,
 2 for a bad option, settings file or content, 3 when Zumbrix is already

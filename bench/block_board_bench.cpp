@@ -1,7 +1,7 @@
 // The busiest moment of the block board games: CRUSH AND COUNT's 7 x 7 board
 // while a crush of a dozen blocks bursts into particles and the refill of a
-// right formula drops. A frame is the game's tick plus compositing through
-// SDL's software renderer.
+// right formula drops. A frame is the game's tick plus compositing without a
+// GPU, into a surface in memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

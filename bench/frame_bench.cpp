@@ -1,5 +1,5 @@
-// What a frame and the start cost: the game's tick plus compositing through
-// SDL's software renderer (the slowest path, a machine without a GPU), for
+// What a frame and the start cost: the game's tick plus compositing without
+// a GPU, into a surface in memory (the slowest path), for
 // the home screen and for a busy synthetic screen, and the time from nothing
 // to the first drawn frame. Peak memory is reported as maxRSS_MB.
 #include <benchmark/benchmark.h>
@@ -124,8 +124,8 @@ void busyFrames(benchmark::State& state, int turning) {
 void BM_BusyFrame(benchmark::State& state) { busyFrames(state, 4); }
 BENCHMARK(BM_BusyFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// All 30 turning every frame: the worst case for SDL's software renderer,
-// which has no fast turned copy, so each turned image is resampled anew.
+// All 30 turning every frame: the worst case without a GPU, where each
+// turned image is resampled anew every frame.
 void BM_BusyAllTurningFrame(benchmark::State& state) { busyFrames(state, 30); }
 BENCHMARK(BM_BusyAllTurningFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -171,7 +171,7 @@ double cpuSeconds() {
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-// The program's own frame loop (its window, SDL's software renderer; SDL's
+// The program's own frame loop (its window, drawn without a GPU; SDL's
 // dummy video driver unless SDL_VIDEODRIVER names another) on a screen for
 // 5 s of real time, opening the window included: cpu_percent is the CPU
 // time of the process per wall time, presents/s the frames shown.
