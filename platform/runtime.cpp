@@ -415,21 +415,15 @@ MovieClip* buttonArtOf(DisplayObject* target, DisplayObject*& whole) {
 
 }  // namespace
 
-// The held button shows "down" while the pointer is over it, "up" otherwise.
-// A press that turns a button to another state frame gives it a new face,
-// which shows held in turn.
+// The held button shows "down" while the pointer is over it, "up" otherwise
+// (also when what the press did covered it or moved it away).
 void Runtime::showHeld(bool down) {
     auto held = heldButton_.lock();
-    auto button = heldOver_.lock();
-    if ((!held || !held->onStage()) && button && button != held && button->onStage()) {
-        MovieClip* face = faceOf(button.get());
-        held = face ? face->shared_from_this() : nullptr;
-        heldButton_ = held;
-    }
     if (!held || !held->onStage()) return;
     auto* mc = static_cast<MovieClip*>(held.get());
     if (down) {
-        auto* over = dynamic_cast<DisplayObjectContainer*>(button ? button.get() : held.get());
+        auto whole = heldOver_.lock();
+        auto* over = dynamic_cast<DisplayObjectContainer*>(whole ? whole.get() : held.get());
         down = over && over->contains(targetAt(pointerX_, pointerY_));
     }
     const char* label = down ? "down" : "up";

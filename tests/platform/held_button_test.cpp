@@ -95,6 +95,17 @@ TEST(HeldButton, AStateButtonShowsItThroughItsFace) {
     EXPECT_TRUE(b.rt->errors().empty());
 }
 
+// A press that takes the button from under the pointer leaves it up.
+TEST(HeldButton, AButtonThePressMovesAwayIsNotLeftHeld) {
+    Buttons b;
+    MovieClip* other = b.doc->mc("other");
+    other->addEventListener(MouseEvent::MOUSE_DOWN, "t", [&](Event&) { other->y = 200; });
+    b.rt->pointerDown(140, 30);
+    EXPECT_EQ(b.look("other"), "up");
+    b.rt->pointerUp(140, 30);
+    EXPECT_EQ(b.look("other"), "up");
+}
+
 TEST(HeldButton, AHandlerThatRemovesTheButtonIsHarmless) {
     Buttons b;
     b.doc->mc("pill")->addEventListener(MouseEvent::MOUSE_DOWN, "t",
