@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <iostream>
+#include <thread>
 
 #include "app/setup.h"
 #include "platform/audio/mixer_backend.h"
@@ -65,18 +67,57 @@ void showMessageBox(const std::string& text) {
     SDL_Quit();
 }
 
+// SDL's video start (a connection to the display, its extensions, input
+// methods) and reading the content take about as long as each other and
+// need nothing from each other: where there is a display to start, the
+// content is read on a second thread meanwhile, done before the game begins.
+// Where none is named, what the player gave (settings, content, data directory) is
+// checked first, so that its problem is the one line printed.
+struct ContentLoad {
+    std::shared_ptr<zx::Library> lib;
+    std::shared_ptr<zx::FontBook> fonts;
+    std::exception_ptr error;
+};
+
 int run(const app::Options& opts) {
     std::string contentDir = app::contentDirOf(opts);
-    auto lib = app::loadContent(contentDir);
+    app::RendererKind renderer = app::rendererFromEnvironment();
+    ContentLoad content;
+    std::thread reader([&content, contentDir] {
+        try {
+            content.lib = app::loadContent(contentDir);
+            content.fonts = std::make_shared<zx::FontBook>(*content.lib);
+        } catch (...) {
+            content.error = std::current_exception();
+        }
+    });
+    bool video = false;
+    std::string whyNoVideo;
+    auto startVideo = [&] {
+        // Touch is handled as touch; the mouse events SDL would make of it are not wanted.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        video = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (!video) whyNoVideo = SDL_GetError();
+    };
+    auto named = [](const char* var) {
+        const char* v = SDL_getenv(var);
+        return v && *v;
+    };
+    const bool displayNamed = named("DISPLAY") || named("WAYLAND_DISPLAY") || named("SDL_VIDEODRIVER");
+    if (displayNamed) startVideo();
+    reader.join();
+    struct QuitSdl {
+        ~QuitSdl() { SDL_Quit(); }
+    } quitSdl;
+    if (content.error) std::rethrow_exception(content.error);
+    auto lib = content.lib;
     std::string dataDir = opts.dataDir.empty() ? app::defaultDataDir() : opts.dataDir;
     auto rt = app::makeRuntime(lib, contentDir, dataDir, {app::userSettingsFile()}, opts.settingsFile);
-    app::RendererKind renderer = app::rendererFromEnvironment();
     if (!lib->hasSymbol("MainTimeline")) throw app::SetupError("the content has no MainTimeline");
+    if (!displayNamed) startVideo();
 
-    // Touch is handled as touch; the mouse events SDL would make of it are not wanted.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "zumbrix: cannot open a window: no display available (" << SDL_GetError() << ")\n";
+    if (!video) {
+        std::cerr << "zumbrix: cannot open a window: no display available (" << whyNoVideo << ")\n";
         return 1;
     }
     // Without a display SDL falls back to a driver that shows nothing; the
@@ -87,11 +128,10 @@ int run(const app::Options& opts) {
         if (!asked || SDL_strcasecmp(asked, driver) != 0) {
             std::cerr << "zumbrix: cannot open a window: no display available (only SDL's " << driver
                       << " driver started)\n";
-            SDL_Quit();
             return 1;
         }
     }
-    auto fonts = std::make_shared<zx::FontBook>(*lib);
+    auto fonts = content.fonts;
     for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << p << "\n";
     app::WindowOptions window;
     window.start = [&] {
@@ -122,7 +162,6 @@ int run(const app::Options& opts) {
     rt->stores().flushDirty();
     rt->sound().setBackend(nullptr);
     rt.reset();
-    SDL_Quit();
     return code;
 }
 

@@ -129,6 +129,12 @@ BENCHMARK(BM_BusyFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_BusyAllTurningFrame(benchmark::State& state) { busyFrames(state, 30); }
 BENCHMARK(BM_BusyAllTurningFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Reading and parsing every content file into the library, as each start does.
+void BM_LoadContent(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(app::loadContent(ZX_CONTENT_DIR));
+}
+BENCHMARK(BM_LoadContent)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
 // From nothing to the first frame of the game drawn: content, fonts, the
 // runtime, the first frame's scripts and every first raster.
 void BM_StartupToFirstFrame(benchmark::State& state) {

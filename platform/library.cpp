@@ -1,11 +1,14 @@
 #include "platform/library.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/runtime.h"
@@ -139,26 +142,66 @@ void Library::loadDirectory(const std::string& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir))
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) {
-        std::string text;
-        try {
-            text = readRegularFile(f.string());
-        } catch (const FileError& e) {
-            throw std::runtime_error(e.what());
+
+    // Reading the files is most of the time the game takes to start, and
+    // they do not depend on one another: they are parsed and turned into
+    // symbols side by side, then added to the library one after the other
+    // in name order, so what is loaded, and which problem is reported first,
+    // is as if read one by one.
+    struct Read {
+        json head;  // what the library takes as a whole: stage, fonts, sounds
+        FileDefs defs;
+        std::string error;
+    };
+    std::vector<Read> read(files.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+            Read& r = read[i];
+            try {
+                json j = parseJson(readRegularFile(files[i].string()), /*allowComments=*/true);
+                if (!j.is_object()) throw std::runtime_error("must hold one JSON object");
+                for (const char* k : {"stage", "fonts", "fontAliases", "sounds"})
+                    if (auto it = j.find(k); it != j.end()) r.head[k] = std::move(*it);
+                try {
+                    r.defs = readDefs(j, files[i].filename().string());
+                } catch (const std::exception& e) {
+                    r.error = e.what();
+                }
+            } catch (const FileError& e) {
+                r.error = e.what();
+            } catch (const std::exception& e) {
+                r.error = files[i].string() + ": " + e.what();
+            }
         }
-        json j;
+    };
+    size_t helpers = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, files.size()});
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < helpers; ++t) {
         try {
-            j = parseJson(text, /*allowComments=*/true);
-        } catch (const std::exception& e) {
-            throw std::runtime_error(f.string() + ": " + e.what());
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: this one does the rest
         }
-        if (!j.is_object()) throw std::runtime_error(f.string() + ": must hold one JSON object");
-        loadJson(j, f.filename().string());
+    }
+    work();
+    for (auto& t : threads) t.join();
+
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string origin = files[i].filename().string();
+        if (!read[i].head.is_null()) readHead(read[i].head, origin);
+        if (!read[i].error.empty()) throw std::runtime_error(read[i].error);
+        addDefs(std::move(read[i].defs), origin);
     }
     resolveExtends();
 }
 
 void Library::loadJson(const json& j, const std::string& origin) {
+    readHead(j, origin);
+    addDefs(readDefs(j, origin), origin);
+}
+
+void Library::readHead(const json& j, const std::string& origin) {
     try {
         if (j.contains("stage")) {
             const auto& s = j["stage"];
@@ -177,7 +220,16 @@ void Library::loadJson(const json& j, const std::string& origin) {
         if (j.contains("sounds"))
             for (auto it = j["sounds"].begin(); it != j["sounds"].end(); ++it)
                 sounds[it.key()] = std::make_shared<json>(it.value());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(origin + ": " + e.what());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(origin + ": " + e.what());
+    }
+}
 
+Library::FileDefs Library::readDefs(const json& j, const std::string& origin) {
+    FileDefs defs;
+    try {
         std::map<std::string, std::vector<Primitive>> art;
         if (j.contains("art"))
             for (auto it = j["art"].begin(); it != j["art"].end(); ++it) {
@@ -286,21 +338,27 @@ void Library::loadJson(const json& j, const std::string& origin) {
             return def;
         };
         if (j.contains("symbols"))
-            for (auto it = j["symbols"].begin(); it != j["symbols"].end(); ++it) {
-                if (symbols_.count(it.key())) throw std::runtime_error("symbol '" + it.key() + "' defined twice");
-                symbols_[it.key()] = parseSymbol(it.key(), it.value());
-            }
+            for (auto it = j["symbols"].begin(); it != j["symbols"].end(); ++it)
+                defs.symbols.emplace_back(it.key(), parseSymbol(it.key(), it.value()));
         if (j.contains("extend"))
             for (auto it = j["extend"].begin(); it != j["extend"].end(); ++it) {
                 if (it.value().contains("frames")) throw std::runtime_error("an extension cannot change the frame count of '" + it.key() + "'");
-                auto def = parseSymbol(it.key(), it.value());
-                extends_.emplace_back(it.key(), def);
+                defs.extends.emplace_back(it.key(), parseSymbol(it.key(), it.value()));
             }
     } catch (const std::runtime_error& e) {
         throw std::runtime_error(origin + ": " + e.what());
     } catch (const std::exception& e) {
         throw std::runtime_error(origin + ": " + e.what());
     }
+    return defs;
+}
+
+void Library::addDefs(FileDefs&& defs, const std::string& origin) {
+    for (auto& [name, def] : defs.symbols) {
+        if (symbols_.count(name)) throw std::runtime_error(origin + ": symbol '" + name + "' defined twice");
+        symbols_[name] = std::move(def);
+    }
+    for (auto& e : defs.extends) extends_.push_back(std::move(e));
 }
 
 std::shared_ptr<const SymbolDef> Library::symbol(const std::string& name) const {

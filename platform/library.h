@@ -117,6 +117,16 @@ public:
     std::map<std::string, std::shared_ptr<nlohmann::json>> sounds;  // sound recipes by class name
 
 private:
+    // The symbols and extensions one file defines, read apart from the
+    // library so that files can be read side by side.
+    struct FileDefs {
+        std::vector<std::pair<std::string, std::shared_ptr<SymbolDef>>> symbols, extends;
+    };
+    static FileDefs readDefs(const nlohmann::json& j, const std::string& origin);
+    // The stage, fonts, font aliases and sounds of one file.
+    void readHead(const nlohmann::json& j, const std::string& origin);
+    void addDefs(FileDefs&& defs, const std::string& origin);
+
     std::map<std::string, std::shared_ptr<SymbolDef>> symbols_;
     std::map<std::string, Factory> classes_;
     std::vector<std::pair<std::string, std::shared_ptr<SymbolDef>>> extends_;

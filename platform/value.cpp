@@ -1,5 +1,6 @@
 #include "platform/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -224,17 +225,42 @@ Value fromJson(const nlohmann::json& j) {
     return Value();
 }
 
+namespace {
+
+// The deepest nesting of arrays and objects in JSON text, counted with a
+// light scan that skips strings and (where allowed) comments; it stops
+// counting once past `limit`. Exact for text the parser accepts.
+int nestingDepth(std::string_view t, bool comments, int limit) {
+    int depth = 0, deepest = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '"') {
+            for (++i; i < t.size() && t[i] != '"'; ++i)
+                if (t[i] == '\\') ++i;
+        } else if (comments && c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
+            while (i < t.size() && t[i] != '\n') ++i;
+        } else if (comments && c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
+            size_t end = t.find("*/", i + 2);
+            i = end == std::string_view::npos ? t.size() : end + 1;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
 nlohmann::json parseJson(std::string_view text, bool allowComments) {
-    using nlohmann::json;
-    // The callback sees every array and object as it opens, with the depth of
-    // its parent; the parser itself keeps its own stack and never recurses.
-    json::parser_callback_t bound = [](int depth, json::parse_event_t event, json&) {
-        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-            depth >= kMaxJsonDepth)
-            throw std::runtime_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        return true;
-    };
-    return json::parse(text.begin(), text.end(), bound, true, allowComments);
+    // Counted before parsing: the parser keeps its own stack and never
+    // recurses, and the plain parser is much quicker than one that calls
+    // back at every value (the content is parsed at every start).
+    if (nestingDepth(text, allowComments, kMaxJsonDepth) > kMaxJsonDepth)
+        throw std::runtime_error("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    return nlohmann::json::parse(text.begin(), text.end(), nullptr, true, allowComments);
 }
 
 }  // namespace zx

@@ -123,6 +123,17 @@ TEST(Value, ParsedJsonNestsAtMost64Deep) {
             }
         }
     }
+    // Brackets inside strings and comments are not nesting.
+    const std::string deep(100, '[');
+    const std::vector<std::pair<std::string, bool>> notNested{
+        {"{\"k\": \"" + deep + "\"}", false},
+        {"{\"k\": \"\\\"" + deep + "\"}", false},
+        {"// " + deep + "\n{\"k\": 1}", true},
+        {"/* " + deep + " */ {\"k\": [1, /* ]]] */ 2]}", true},
+        {"{\"k\": \"//\", \"m\": \"/*\"}", true},
+    };
+    for (const auto& [text, comments] : notNested) EXPECT_NO_THROW(parseJson(text, comments)) << text;
+    EXPECT_THROW(parseJson("[\"]\", " + deep + "1" + std::string(100, ']') + "]"), std::runtime_error);
     EXPECT_THROW(parseJson("// note\n{}"), nlohmann::json::parse_error);
     EXPECT_TRUE(parseJson("// note\n{}", true).is_object());
 }
