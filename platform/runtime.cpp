@@ -385,21 +385,45 @@ namespace {
 // when it is held.
 bool isButtonArt(const MovieClip& mc) { return mc.frameOfLabel("up") > 0 && mc.frameOfLabel("down") > 0; }
 
-MovieClip* buttonArtOf(DisplayObject* target) {
-    for (DisplayObject* o = target; o; o = o->parent())
-        if (auto* mc = dynamic_cast<MovieClip*>(o); mc && isButtonArt(*mc)) return mc;
+// A button whose frames stand for its state (on and off, chosen or not)
+// shows that it is held through a face that spans those frames: its topmost
+// child, when that is button art.
+MovieClip* faceOf(DisplayObject* button) {
+    auto* mc = dynamic_cast<MovieClip*>(button);
+    if (!mc || !mc->buttonMode || mc->numChildren() == 0) return nullptr;
+    auto* face = dynamic_cast<MovieClip*>(mc->children().back().get());
+    return face && isButtonArt(*face) ? face : nullptr;
+}
+
+// The clip that shows a press on `target` held, and the whole that the
+// pointer must stay over for it to show "down": the nearest button art from
+// the target up, or the face of the nearest button that has one.
+MovieClip* buttonArtOf(DisplayObject* target, DisplayObject*& whole) {
+    for (DisplayObject* o = target; o; o = o->parent()) {
+        if (auto* mc = dynamic_cast<MovieClip*>(o); mc && isButtonArt(*mc)) {
+            whole = mc;
+            return mc;
+        }
+        if (MovieClip* face = faceOf(o)) {
+            whole = o;
+            return face;
+        }
+    }
+    whole = nullptr;
     return nullptr;
 }
 
 }  // namespace
 
-// The held button shows "down" while the pointer is over it, "up" otherwise.
+// The held button shows "down" while the pointer is over it, "up" otherwise
+// (also when what the press did covered it or moved it away).
 void Runtime::showHeld(bool down) {
     auto held = heldButton_.lock();
     if (!held || !held->onStage()) return;
     auto* mc = static_cast<MovieClip*>(held.get());
     if (down) {
-        auto* over = dynamic_cast<DisplayObjectContainer*>(held.get());
+        auto whole = heldOver_.lock();
+        auto* over = dynamic_cast<DisplayObjectContainer*>(whole ? whole.get() : held.get());
         down = over && over->contains(targetAt(pointerX_, pointerY_));
     }
     const char* label = down ? "down" : "up";
@@ -428,13 +452,16 @@ void Runtime::pointerDown(double x, double y) {
             auto* field = dynamic_cast<TextField*>(t);
             stage_->focus = field && field->input ? field : nullptr;
             pressTarget_ = t->weak_from_this();
-            MovieClip* button = buttonArtOf(t);
+            DisplayObject* whole = nullptr;
+            MovieClip* button = buttonArtOf(t, whole);
             heldButton_ = button ? button->weak_from_this() : std::weak_ptr<DisplayObject>();
+            heldOver_ = whole ? whole->weak_from_this() : std::weak_ptr<DisplayObject>();
             showHeld(true);
             Event e(MouseEvent::MOUSE_DOWN, true);
             e.stageX = x;
             e.stageY = y;
             bubble(e, t);
+            if (pressed_) showHeld(true);
         },
         "press");
 }
@@ -447,6 +474,7 @@ void Runtime::pointerUp(double x, double y) {
             pressed_ = false;
             showHeld(false);
             heldButton_.reset();
+            heldOver_.reset();
             updateHover();
             Event e(MouseEvent::MOUSE_UP, true);
             e.stageX = x;

@@ -172,6 +172,7 @@ private:
     std::weak_ptr<DisplayObject> hover_;
     std::weak_ptr<DisplayObject> pressTarget_;
     std::weak_ptr<DisplayObject> heldButton_;
+    std::weak_ptr<DisplayObject> heldOver_;
     void showHeld(bool down);
     Runtime* previous_ = nullptr;
 };

@@ -16,9 +16,19 @@ const char* kButtons = R"({
       {"art": [{"rect": [0, 0, 60, 40], "fill": "#FF8C42"}]},
       {"name": "label", "text": "GO", "width": 60, "height": 40}
     ]},
+    "Shade": {"frames": 2, "labels": {"up": 1, "down": 2}, "children": [
+      {"art": [{"rect": [0, 0, 40, 40], "fill": "#00000024"}], "frames": 2}
+    ]},
+    "Switch": {"frames": 2, "children": [
+      {"name": "on", "art": [{"rect": [0, 0, 40, 40], "fill": "#3BB273"}], "frames": 1},
+      {"name": "off", "art": [{"rect": [0, 0, 40, 40], "fill": "#EF476F"}], "frames": 2},
+      {"name": "shade", "symbol": "Shade"}
+    ]},
     "Screen": {"children": [
       {"name": "pill", "symbol": "Pill", "x": 10, "y": 10},
-      {"name": "other", "symbol": "Pill", "x": 120, "y": 10}
+      {"name": "other", "symbol": "Pill", "x": 120, "y": 10},
+      {"name": "switch", "symbol": "Switch", "x": 10, "y": 55, "buttonMode": true, "mouseChildren": false},
+      {"name": "plain", "symbol": "Switch", "x": 120, "y": 55}
     ]}
   }
 })";
@@ -56,6 +66,44 @@ TEST(HeldButton, RestsUpAndShowsDownWhileHeldOverIt) {
     EXPECT_EQ(b.look("pill"), "up");
     b.rt->pointerMove(30, 30);  // moving without a press changes nothing
     EXPECT_EQ(b.look("pill"), "up");
+}
+
+// A button whose frames are its states (on, off) shows that it is held
+// through a face on top that spans them, also when the press flips the state.
+TEST(HeldButton, AStateButtonShowsItThroughItsFace) {
+    Buttons b;
+    MovieClip* sw = b.doc->mc("switch");
+    sw->addEventListener(MouseEvent::MOUSE_DOWN, "t", [&](Event&) { sw->gotoAndStop(sw->currentFrame() == 1 ? 2 : 1); });
+    MovieClip* shade = sw->mc("shade");
+    b.rt->pointerDown(30, 75);
+    EXPECT_EQ(sw->currentFrame(), 2);
+    EXPECT_EQ(sw->mc("shade"), shade);  // the face stays through the change of state
+    EXPECT_EQ(shade->currentLabel(), "down");
+    EXPECT_EQ(sw->currentFrame(), 2);  // the face is not the state
+    b.rt->pointerMove(100, 95);
+    EXPECT_EQ(shade->currentLabel(), "up");
+    b.rt->pointerMove(20, 60);
+    EXPECT_EQ(shade->currentLabel(), "down");
+    b.rt->pointerUp(20, 60);
+    EXPECT_EQ(shade->currentLabel(), "up");
+    EXPECT_EQ(sw->currentFrame(), 2);
+
+    // Without buttonMode the clip is no button: its face stays as it is.
+    b.rt->pointerDown(140, 75);
+    EXPECT_EQ(b.doc->mc("plain")->mc("shade")->currentLabel(), "up");
+    b.rt->pointerUp(140, 75);
+    EXPECT_TRUE(b.rt->errors().empty());
+}
+
+// A press that takes the button from under the pointer leaves it up.
+TEST(HeldButton, AButtonThePressMovesAwayIsNotLeftHeld) {
+    Buttons b;
+    MovieClip* other = b.doc->mc("other");
+    other->addEventListener(MouseEvent::MOUSE_DOWN, "t", [&](Event&) { other->y = 200; });
+    b.rt->pointerDown(140, 30);
+    EXPECT_EQ(b.look("other"), "up");
+    b.rt->pointerUp(140, 30);
+    EXPECT_EQ(b.look("other"), "up");
 }
 
 TEST(HeldButton, AHandlerThatRemovesTheButtonIsHarmless) {
