@@ -62,6 +62,11 @@ struct RasterEntry {
     int turnedWidth = 0, turnedHeight = 0;         // of the image
     int turnedTexWidth = 0, turnedTexHeight = 0;   // of its texture, which may be larger
     std::vector<uint32_t> source;  // the raster, premultiplied, kept once it has been turned
+    // Into a surface at twice the stage's size or more: the raster at half
+    // its size, made the first time it turns, which a turning image is
+    // sampled from (a quarter of the memory to read every frame).
+    std::vector<uint32_t> half;
+    int halfWidth = 0, halfHeight = 0;
     double turnedX = 0, turnedY = 0;  // its top-left, from the raster's top-left, in output pixels
 
     RasterEntry() = default;
@@ -85,6 +90,9 @@ struct RasterEntry {
         turnedBefore = turnedFast = false;
         source.clear();
         source.shrink_to_fit();
+        half.clear();
+        half.shrink_to_fit();
+        halfWidth = halfHeight = 0;
     }
     void drop(SDL_Texture*& t) {
         if (!t) return;

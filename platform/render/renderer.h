@@ -130,6 +130,7 @@ private:
     pixman_image* dst_ = nullptr;
     SDL_Renderer* ownSdl_ = nullptr;
     uint64_t frame_ = 0;  // counts draws and updates that drew
+    double deviceScale_ = 1;  // output pixels per stage unit, of the drawing under way
     std::shared_ptr<const FontBook> fonts_;
     std::shared_ptr<Pool> pool_;
     bool premultiplied_ = false;

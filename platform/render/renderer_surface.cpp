@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "platform/render/raster_entry.h"
 #include "platform/render/renderer.h"
@@ -75,30 +77,75 @@ inline uint32_t times(uint32_t p, uint32_t a) {
 // (premultiplied OVER, times `alpha` of 255) into the output rows of `r`.
 // pixman's general transformed path costs several times as much per pixel
 // as this, and an image that turns every frame is drawn every frame; only
-// the pixels the image covers are visited.
+// the pixels the image covers are visited. With `block` 2 (an output of
+// twice the stage's size or more), one sample serves each 2 x 2 block of
+// output pixels: the image turns at the stage's own resolution while it
+// moves, and reading the source, across its rows as a turned image is
+// read, is most of the cost.
 void blendNearest(const uint32_t* src, int w, const SDL_Rect& ink, const Matrix& inv, uint32_t alpha, uint32_t* dst,
-                  int stride, const SDL_Rect& r) {
+                  int stride, const SDL_Rect& r, int block) {
     const int uMax = ink.x + ink.w - 1, vMax = ink.y + ink.h - 1;
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        int xs, xe;
-        spanOf(inv, y, ink, 0, r.x, r.x + r.w, xs, xe);
-        double yc = y + 0.5;
+    auto put = [&](uint32_t* px, uint32_t s) {
+        uint32_t sa = s >> 24;
+        if (sa == 255)
+            *px = s;
+        else if (sa)
+            *px = s + times(*px, 255 - sa);
+    };
+    // Blocks sit on even output pixels, whatever the area drawn, so that
+    // areas drawn apart meet without a seam.
+    const int y0 = block > 1 ? r.y - (r.y & 1) : r.y;
+    for (int y = y0; y < r.y + r.h; y += block) {
+        int xs[2] = {0, 0}, xe[2] = {0, 0}, from = INT32_MAX, to = INT32_MIN;
+        for (int j = 0; j < block; ++j) {
+            int row = y + j;
+            if (row < r.y || row >= r.y + r.h) continue;
+            spanOf(inv, row, ink, 0, r.x, r.x + r.w, xs[j], xe[j]);
+            if (xs[j] >= xe[j]) continue;
+            from = std::min(from, xs[j]);
+            to = std::max(to, xe[j]);
+        }
+        if (from >= to) continue;
+        if (block > 1) from -= from & 1;
+        // The sample point: the centre of the pixel, or of the block.
+        double yc = y + block * 0.5;
         double u0 = inv.c * yc + inv.tx, v0 = inv.d * yc + inv.ty;
-        uint32_t* row = dst + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = xs; x < xe; ++x) {
-            double xc = x + 0.5;
+        for (int x = from; x < to; x += block) {
+            double xc = x + block * 0.5;
             // Centres on the span's very edge may round just outside.
             int u = std::clamp(static_cast<int>(inv.a * xc + u0), ink.x, uMax);
             int v = std::clamp(static_cast<int>(inv.b * xc + v0), ink.y, vMax);
             uint32_t s = src[static_cast<ptrdiff_t>(v) * w + u];
             if (alpha < 255) s = times(s, alpha);
-            uint32_t sa = s >> 24;
-            if (sa == 255)
-                row[x] = s;
-            else if (sa)
-                row[x] = s + times(row[x], 255 - sa);
+            if (!s) continue;
+            for (int j = 0; j < block; ++j) {
+                uint32_t* row = dst + static_cast<ptrdiff_t>(y + j) * stride;
+                for (int i = 0; i < block; ++i)
+                    if (x + i >= xs[j] && x + i < xe[j]) put(row + x + i, s);
+            }
         }
     }
+}
+
+// The raster at half its size, each pixel the mean of a 2 x 2 block
+// (premultiplied, so edges keep their colour); beyond the raster is clear.
+void halve(RasterEntry& e) {
+    const int w = e.width, h = e.height, hw = (w + 1) / 2, hh = (h + 1) / 2;
+    e.half.assign(static_cast<size_t>(hw) * static_cast<size_t>(hh), 0);
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int j = 2 * y; j < std::min(h, 2 * y + 2); ++j)
+                for (int i = 2 * x; i < std::min(w, 2 * x + 2); ++i) {
+                    uint32_t p = e.pixels[static_cast<size_t>(j) * static_cast<size_t>(w) + static_cast<size_t>(i)];
+                    for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            uint32_t q = 0;
+            for (int c = 0; c < 4; ++c) q |= ((sum[c] + 2) / 4) << (8 * c);
+            e.half[static_cast<size_t>(y) * static_cast<size_t>(hw) + static_cast<size_t>(x)] = q;
+        }
+    e.halfWidth = hw;
+    e.halfHeight = hh;
 }
 
 // Where an image shown upright at its own density lands: at whole pixels,
@@ -127,6 +174,7 @@ int alphaOf(double alpha) { return static_cast<int>(std::lround(std::clamp(alpha
 void Renderer::paintDirect(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip) {
     SDL_Rect output{0, 0, outW_, outH_};
     SDL_Rect area = stageArea(stage, vp);
+    deviceScale_ = vp.scale;
     if (!clip && (area.x > 0 || area.y > 0 || area.x + area.w < outW_ || area.y + area.h < outH_))
         fill(dst_, output, letterboxColor);
     // Nothing of the stage shows outside it: a dimming panel larger than
@@ -236,9 +284,32 @@ void Renderer::compositeDirect(RasterEntry& e, const Matrix& m, double alpha, co
         double det = map.a * map.d - map.b * map.c;
         if (std::abs(det) > 1e-12 && SDL_IntersectRect(&box, &output, &shown) && SDL_IntersectRect(&shown, &clip, &r)) {
             Matrix inv = map.inverted();
-            if (fast) {
-                blendNearest(e.pixels.data(), e.width, e.ink, inv, static_cast<uint32_t>(a),
-                             pixman_image_get_data(dst_), pixman_image_get_stride(dst_) / 4, r);
+            uint32_t* out = pixman_image_get_data(dst_);
+            const int stride = pixman_image_get_stride(dst_) / 4;
+            if (fast && deviceScale_ >= 2) {
+                // At twice the stage's size, a turning image is turned at the
+                // stage's own: from the raster at half its size, a sample for
+                // each 2 x 2 block of output pixels.
+                if (e.half.empty()) {
+                    try {
+                        halve(e);
+                    } catch (const std::bad_alloc&) {
+                        e.half.clear();
+                    }
+                }
+                if (!e.half.empty()) {
+                    Matrix halfInv = inv;
+                    for (double* k : {&halfInv.a, &halfInv.b, &halfInv.c, &halfInv.d, &halfInv.tx, &halfInv.ty}) *k /= 2;
+                    SDL_Rect halfInk{e.ink.x / 2, e.ink.y / 2, 0, 0};
+                    halfInk.w = (e.ink.x + e.ink.w + 1) / 2 - halfInk.x;
+                    halfInk.h = (e.ink.y + e.ink.h + 1) / 2 - halfInk.y;
+                    blendNearest(e.half.data(), e.halfWidth, halfInk, halfInv, static_cast<uint32_t>(a), out, stride,
+                                 r, 2);
+                } else {
+                    blendNearest(e.pixels.data(), e.width, e.ink, inv, static_cast<uint32_t>(a), out, stride, r, 2);
+                }
+            } else if (fast) {
+                blendNearest(e.pixels.data(), e.width, e.ink, inv, static_cast<uint32_t>(a), out, stride, r, 1);
             } else {
                 // pixman samples the source at T(p) for the centre p of each
                 // output pixel, T being the inverse of the map. T is taken

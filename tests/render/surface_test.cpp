@@ -103,6 +103,40 @@ TEST(Surface, TurnedScaledAndFadedImagesLandWhereTheSoftwareRendererPutsThem) {
     }
 }
 
+// An image that turns from frame to frame is drawn roughly (at twice the
+// stage's size, at the stage's own resolution) yet in the same place, and
+// smoothly again, exactly as a fresh drawing, on the frame it stops.
+TEST(Surface, ATurningImageIsRoughInMotionAndSmoothOnceStill) {
+    for (double scale : {1.0, 2.0}) {
+        Scene s;
+        Output out(Backend::Direct, s.rt->stage(), s.fonts, scale);
+        DisplayObject* turned = s.at("turned");
+        out.draw(s.rt->stage());
+        for (double angle : {34.0, 38.0, 42.0}) {
+            turned->rotation = angle;
+            out.draw(s.rt->stage());
+        }
+        Scene still;
+        still.at("turned")->rotation = 42;
+        Output smooth(Backend::Direct, still.rt->stage(), still.fonts, scale);
+        smooth.draw(still.rt->stage());
+        SDL_Rect b = s.box("turned", scale);
+        Ink rough = inkIn(out, b), want = inkIn(smooth, b);
+        EXPECT_NEAR(rough.total / want.total, 1, 0.04) << "at scale " << scale;
+        EXPECT_NEAR(rough.x, want.x, 1.0) << "at scale " << scale;
+        EXPECT_NEAR(rough.y, want.y, 1.0) << "at scale " << scale;
+        int differ = 0;
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x) differ += out.pixel(x, y) != smooth.pixel(x, y);
+        EXPECT_GT(differ, 0) << "drawn smoothly while turning, at scale " << scale;
+        // Still: the next frame draws it smoothly.
+        out.update(s.rt->stage());
+        for (int y = b.y; y < b.y + b.h; ++y)
+            for (int x = b.x; x < b.x + b.w; ++x)
+                ASSERT_EQ(out.pixel(x, y), smooth.pixel(x, y)) << x << "," << y << " at scale " << scale;
+    }
+}
+
 TEST(Surface, StillArtIsCopiedPixelForPixel) {
     Scene s;
     Output out(Backend::Direct, s.rt->stage(), s.fonts, 2);
