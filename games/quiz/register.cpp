@@ -4,7 +4,7 @@
 #include "games/quiz/formula/cue_clips.h"
 #include "games/quiz/formula/true_or_false.h"
 #include "games/quiz/leftright/left_or_right.h"
-#include "games/quiz/mathtest/math_test.h"
+#include "games/quiz/mathtest/math_test_game.h"
 #include "platform/library.h"
 
 namespace quiz {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "games/quiz/mathtest/math_test.h"
+#include "games/quiz/mathtest/math_test_game.h"
 #include "tests/games/quiz/quiz_round.h"
 
 using quiz_test::homeworkRound;

@@ -1,4 +1,4 @@
-#include "games/quiz/mathtest/math_test.h"
+#include "games/quiz/mathtest/math_test_game.h"
 
 #include <algorithm>
 #include <cmath>
