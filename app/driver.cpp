@@ -30,7 +30,8 @@ Options:
                     directory, removed at the end)
   --settings FILE   settings of the installation (a JSON object of strings),
                     read after the content's settings.json
-  --content DIR     the content to play (default: the built-in content)
+  --content DIR     the content to play (default: ../share/zumbrix/content
+                    from the program's directory)
   --strict          stop at the first failing command
   --help            show this help and exit
 

@@ -25,7 +25,8 @@ Options:
                     read after the content's settings.json and
                     $XDG_CONFIG_HOME/zumbrix/settings.json (or
                     ~/.config/zumbrix/settings.json)
-  --content DIR     the content to play (default: the built-in content)
+  --content DIR     the content to play (default: ../share/zumbrix/content
+                    from the program's directory)
   --help            show this help and exit
 
 Environment:

@@ -90,12 +90,36 @@ std::map<std::string, std::string> readSettingsFile(const std::string& path) {
     return out;
 }
 
-std::string contentDirOf(const Options& o) { return o.contentDir.empty() ? std::string(ZX_CONTENT_DIR) : o.contentDir; }
+std::string programDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || !exe.is_absolute())
+        throw SetupError("cannot tell where the program lies (" + (ec ? ec.message() : exe.string()) +
+                         "); name the content with --content DIR");
+    return exe.parent_path().string();
+}
+
+std::string contentDirBeside(const std::string& programDir) {
+    return (fs::path(programDir).parent_path() / "share" / "zumbrix" / "content").lexically_normal().string();
+}
+
+std::string contentDirOf(const Options& o) { return o.contentDir.empty() ? contentDirBeside(programDir()) : o.contentDir; }
 
 std::shared_ptr<zx::Library> loadContent(const std::string& contentDir) {
+    // What stands at a path; a failure other than "not there" (a directory
+    // on the way that may not be searched) is named as it is.
+    auto statusOf = [](const fs::path& p) {
+        std::error_code ec;
+        fs::file_status st = fs::status(p, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+            throw SetupError("cannot read the content at " + p.string() + ": " + ec.message());
+        return st;
+    };
+    fs::file_status st = statusOf(contentDir);
+    if (!fs::exists(st)) throw SetupError("no content at " + contentDir + " (name the content with --content DIR)");
+    if (!fs::is_directory(st)) throw SetupError("the content " + contentDir + " is not a directory");
     fs::path lib = fs::path(contentDir) / "library";
-    std::error_code ec;
-    if (!fs::is_directory(lib, ec)) throw SetupError("no content library at " + lib.string());
+    if (!fs::is_directory(statusOf(lib))) throw SetupError("no content library at " + lib.string());
     auto l = std::make_shared<zx::Library>();
     try {
         l->loadDirectory(lib.string());

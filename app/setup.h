@@ -30,7 +30,7 @@ struct DataDirBusy : std::runtime_error {
 };
 
 struct Options {
-    std::string contentDir;    // empty: the built-in content directory
+    std::string contentDir;    // empty: the content beside the program
     std::string dataDir;       // empty: the default
     std::string settingsFile;  // empty: none given
     bool help = false;
@@ -51,10 +51,23 @@ std::string userSettingsFile();
 // SetupError naming the file and the fault.
 std::map<std::string, std::string> readSettingsFile(const std::string& path);
 
-// The content library with every class of the game bound. Throws SetupError.
+// The content library with every class of the game bound. Throws SetupError
+// saying what is wrong when the directory is missing, unreadable or bad.
 std::shared_ptr<zx::Library> loadContent(const std::string& contentDir);
 
-// The directory of the built-in content unless the options name another.
+// The directory the running program lies in, through /proc/self/exe (so a
+// link to the program leads to where it really is). Throws SetupError when
+// the system does not tell.
+std::string programDir();
+
+// Where the content of a program in `programDir` lies: share/zumbrix/content
+// in the parent of its directory, as installed (PREFIX/bin/zumbrix reads
+// PREFIX/share/zumbrix/content). The build tree holds a link at the same
+// place to the source tree's content, so the program runs from either and
+// never carries the path of the source tree in itself.
+std::string contentDirBeside(const std::string& programDir);
+
+// The options' content directory, else the one beside the program.
 std::string contentDirOf(const Options& o);
 
 // A runtime on the content with its stores in `dataDir` (created when

@@ -434,6 +434,84 @@ TEST(Program, ContentThatIsNotWhatTheLoaderExpectsFailsAtStart) {
     }
 }
 
+// Copies of the program and the driver in PREFIX/bin find their content in
+// PREFIX/share/zumbrix/content, also when started through a link; --content
+// overrides it; a content directory that is missing or cannot be read stops
+// them with one clear line and exit code 2, without looking anywhere else.
+TEST(Program, FindsItsContentBesideItselfUnlessNamed) {
+    const bool root = geteuid() == 0;
+    TempDir t;
+    fs::path prefix = t.path / "prefix", content = prefix / "share/zumbrix/content";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "games");
+    fs::copy_file(ZUMBRIX_DRIVER_BIN, prefix / "bin/zumbrix-driver");
+    fs::copy_file(ZUMBRIX_BIN, prefix / "bin/zumbrix");
+    fs::create_symlink(prefix / "bin/zumbrix-driver", prefix / "games/zumbrix-driver");
+    const std::string driver = (prefix / "bin/zumbrix-driver").string(), game = (prefix / "bin/zumbrix").string();
+    auto install = [&] {
+        fs::create_directories(content.parent_path());
+        fs::copy(ZX_CONTENT_DIR, content, fs::copy_options::recursive);
+    };
+    auto bad = [&] {
+        fs::create_directories(content / "library");
+        std::ofstream(content / "library/main.json") << "[1, 2]";
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string bin;
+        std::vector<std::string> args;
+        int code;
+        std::string said;  // on stderr, or "home" on stdout when it played
+        bool asNobody = false;
+    } cases[] = {
+        {"installed", install, driver, {}, 0, "home"},
+        {"started through a link", install, (prefix / "games/zumbrix-driver").string(), {}, 0, "home"},
+        {"named over a bad one beside", bad, driver, {"--content", ZX_CONTENT_DIR}, 0, "home"},
+        {"nothing beside", [] {}, driver, {}, 2, "no content at " + content.string() + " (name the content"},
+        {"nothing beside, the game", [] {}, game, {}, 2, "no content at " + content.string()},
+        {"named but missing", install, driver, {"--content", (t.path / "nowhere").string()}, 2,
+         "no content at " + (t.path / "nowhere").string()},
+        {"a file, not a directory", [&] { fs::create_directories(content.parent_path()); std::ofstream(content) << "x"; },
+         driver, {}, 2, "the content " + content.string() + " is not a directory"},
+        {"no library in it", [&] { fs::create_directories(content); }, driver, {}, 2, "no content library at"},
+        {"may not be read", [&] { install(); fs::permissions(content, fs::perms::none); }, driver, {}, 2,
+         "cannot read the content at " + (content / "library").string() + ": Permission denied", true},
+        {"may not be read, the game", [&] { install(); fs::permissions(content, fs::perms::none); }, game, {}, 2,
+         "cannot read the content at", true},
+    };
+    for (const auto& c : cases) {
+        std::error_code ec;
+        fs::permissions(content, fs::perms::owner_all, ec);
+        fs::remove_all(content, ec);
+        c.make();
+        Env env = kNoDisplay;
+        fs::path data = t.path / "data";
+        fs::create_directories(data);
+        if (c.asNobody && root) {
+            // Root reads any directory: run as nobody instead.
+            for (fs::path p = prefix; p != t.path.parent_path(); p = p.parent_path())
+                fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+            ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+            env[kRunAs] = "65534";
+            env["HOME"] = data.string();
+        }
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", data.string()});
+        Outcome r = run(c.bin, args, "until home\nlabel\n", env);
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+        if (c.code == 0) {
+            EXPECT_EQ(r.out, "home\n") << c.what << ": " << r.err;
+        } else {
+            EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_EQ(lines(r.err), 1) << c.what << ": " << r.err;
+        }
+        fs::remove_all(data, ec);
+    }
+    std::error_code ec;
+    fs::permissions(content, fs::perms::owner_all, ec);
+}
+
 // Stores that are damaged, odd or out of reach: the driver and the windowed
 // program start, play and end without a crash or a hang.
 TEST(Program, OddStoresNeverCrashOrHangTheGame) {
