@@ -23,7 +23,8 @@ namespace {
 const char* kUsage = R"(Usage: zumbrix-driver [OPTIONS] [SCRIPT]
 
 Runs the game headless on a virtual clock, one command a line from SCRIPT
-(or standard input when SCRIPT is missing or "-"). See app/DRIVER.md.
+(or standard input when SCRIPT is missing or "-"). See DRIVER.md (in app/
+of the source, in share/doc/zumbrix where installed).
 
 Options:
   --data-dir DIR    where the stores are kept (default: a temporary

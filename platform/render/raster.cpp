@@ -88,22 +88,12 @@ bool pixelBox(double x0, double y0, double x1, double y1, double& scale, Raster&
 
 }  // namespace
 
-Raster rasterizeArt(const Graphics& g, double scale) {
-    Raster r;
-    if (g.empty()) return r;
-    Rect b = g.bounds();
-    if (b.empty) return r;
-    // Bounds hold half of each stroke; square caps and joins reach a little
-    // further on diagonals.
-    double extra = 0;
-    for (const auto& p : g.primitives())
-        if (p.stroke) extra = std::max(extra, p.stroke->width * 0.25 + 1);
-    if (!pixelBox(b.x - extra, b.y - extra, b.x + b.w + extra, b.y + b.h + extra, scale, r)) return {};
-
-    Canvas c(r);
-    cairo_t* cr = c.cr;
-    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
-    cairo_scale(cr, scale, scale);
+void paintArt(cairo_t* cr, const Graphics& g) {
+    // Width 0 is a hairline: one output pixel at any scale.
+    double hx = 1, hy = 0;
+    cairo_device_to_user_distance(cr, &hx, &hy);
+    const double hairline = std::hypot(hx, hy);
+    cairo_save(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     for (const auto& p : g.primitives()) {
         cairo_new_path(cr);
@@ -137,14 +127,33 @@ Raster rasterizeArt(const Graphics& g, double scale) {
         }
         if (p.stroke) {
             const Stroke& s = *p.stroke;
-            // Width 0 is a hairline: one pixel at any scale.
-            cairo_set_line_width(cr, s.width > 0 ? s.width : 1.0 / scale);
+            cairo_set_line_width(cr, s.width > 0 ? s.width : hairline);
             cairo_set_line_cap(cr, capOf(s.caps));
             setColor(cr, s.color, s.alpha);
             cairo_stroke_preserve(cr);
         }
     }
     cairo_new_path(cr);
+    cairo_restore(cr);
+}
+
+Raster rasterizeArt(const Graphics& g, double scale) {
+    Raster r;
+    if (g.empty()) return r;
+    Rect b = g.bounds();
+    if (b.empty) return r;
+    // Bounds hold half of each stroke; square caps and joins reach a little
+    // further on diagonals.
+    double extra = 0;
+    for (const auto& p : g.primitives())
+        if (p.stroke) extra = std::max(extra, p.stroke->width * 0.25 + 1);
+    if (!pixelBox(b.x - extra, b.y - extra, b.x + b.w + extra, b.y + b.h + extra, scale, r)) return {};
+
+    Canvas c(r);
+    cairo_t* cr = c.cr;
+    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
+    cairo_scale(cr, scale, scale);
+    paintArt(cr, g);
     // Cairo reports a failed allocation in its status, not by a crash.
     if (cairo_status(cr) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     return r;
@@ -215,16 +224,12 @@ PangoLayout* layOut(const TextField& tf, const FontBook& fonts, cairo_t* cr, dou
 
 }  // namespace
 
-Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
-    Raster r;
-    double fw = tf.fieldWidth, fh = tf.fieldHeight;
-    if (tf.text().empty() && !tf.hasBackground && !tf.hasBorder && !tf.input) return r;
-    if (!pixelBox(0, 0, fw, fh, scale, r)) return {};
+namespace {
 
-    Canvas c(r);
-    cairo_t* cr = c.cr;
-    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
-    cairo_scale(cr, scale, scale);
+// A text field's box drawn into `cr` in the field's own units; where a caret
+// at the end of the text would stand goes into `caret` when one is given.
+void paintTextBox(cairo_t* cr, const TextField& tf, const FontBook& fonts, Raster* caret) {
+    double fw = tf.fieldWidth, fh = tf.fieldHeight;
     if (tf.hasBackground) {
         cairo_rectangle(cr, 0, 0, fw, fh);
         setColor(cr, tf.background, 1);
@@ -245,16 +250,18 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 
-    PangoRectangle caret;
-    pango_layout_get_cursor_pos(layout, static_cast<int>(text.size()), &caret, nullptr);
-    r.caretX = lx + caret.x / double(PANGO_SCALE);
-    r.caretY = ly + caret.y / double(PANGO_SCALE);
-    r.caretHeight = caret.height / double(PANGO_SCALE);
-    if (!tf.wordWrap && text.empty()) {
-        // An empty unwrapped layout has no width to align; the caret stands
-        // where the first character will.
-        if (align == PANGO_ALIGN_CENTER) r.caretX = kGutter + inner / 2;
-        if (align == PANGO_ALIGN_RIGHT) r.caretX = kGutter + inner;
+    if (caret) {
+        PangoRectangle pos;
+        pango_layout_get_cursor_pos(layout, static_cast<int>(text.size()), &pos, nullptr);
+        caret->caretX = lx + pos.x / double(PANGO_SCALE);
+        caret->caretY = ly + pos.y / double(PANGO_SCALE);
+        caret->caretHeight = pos.height / double(PANGO_SCALE);
+        if (!tf.wordWrap && text.empty()) {
+            // An empty unwrapped layout has no width to align; the caret stands
+            // where the first character will.
+            if (align == PANGO_ALIGN_CENTER) caret->caretX = kGutter + inner / 2;
+            if (align == PANGO_ALIGN_RIGHT) caret->caretX = kGutter + inner;
+        }
     }
     g_object_unref(layout);
 
@@ -264,6 +271,22 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
         setColor(cr, tf.border, 1);
         cairo_stroke(cr);
     }
+}
+
+}  // namespace
+
+void paintText(cairo_t* cr, const TextField& tf, const FontBook& fonts) { paintTextBox(cr, tf, fonts, nullptr); }
+
+Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts) {
+    Raster r;
+    if (tf.text().empty() && !tf.hasBackground && !tf.hasBorder && !tf.input) return r;
+    if (!pixelBox(0, 0, tf.fieldWidth, tf.fieldHeight, scale, r)) return {};
+
+    Canvas c(r);
+    cairo_t* cr = c.cr;
+    cairo_translate(cr, -r.originX * scale, -r.originY * scale);
+    cairo_scale(cr, scale, scale);
+    paintTextBox(cr, tf, fonts, &r);
     if (cairo_status(cr) == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     return r;
 }

@@ -3,6 +3,8 @@
 // renderer only composites them.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +39,11 @@ Raster rasterizeArt(const Graphics& g, double scale);
 
 // A text field's box (background, border, text) at `scale` pixels per unit.
 Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts);
+
+// The same drawings into any Cairo context (an SVG file, say), in the
+// object's own units under the context's transform.
+void paintArt(cairo_t* cr, const Graphics& g);
+void paintText(cairo_t* cr, const TextField& tf, const FontBook& fonts);
 
 // Where a text field's text is inked, in the field's own units, laid out
 // as it is drawn; for checking that texts fit their boxes.
