@@ -512,6 +512,43 @@ TEST(Program, FindsItsContentBesideItselfUnlessNamed) {
     fs::permissions(content, fs::perms::owner_all, ec);
 }
 
+// The desktop icon is the content's AppIcon, as PNG at a given size and as
+// SVG made of vectors (no picture inside), so it stays sharp at any size.
+TEST(Icon, IsDrawnFromTheContentAsPngAndScalableSvg) {
+    TempDir t;
+    for (int size : {48, 512}) {
+        fs::path png = t.path / ("icon" + std::to_string(size) + ".png");
+        Outcome r = run(ZUMBRIX_ICON_BIN, {ZX_CONTENT_DIR, png.string(), std::to_string(size)});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(pngSize(png), (std::pair<int, int>(size, size)));
+    }
+    fs::path svg = t.path / "icon.svg";
+    Outcome r = run(ZUMBRIX_ICON_BIN, {ZX_CONTENT_DIR, svg.string(), "512"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string text = slurp(svg);
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    EXPECT_NE(text.find("<path"), std::string::npos);
+    EXPECT_EQ(text.find("<image"), std::string::npos);
+
+    t.write("bare/library/main.json", R"({"symbols": {"MainTimeline": {}}})");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* said;
+    } cases[] = {
+        {{ZX_CONTENT_DIR, (t.path / "x.png").string(), "8"}, 2, "SIZE must lie between 16 and 4096"},
+        {{ZX_CONTENT_DIR, (t.path / "x.gif").string(), "48"}, 2, "end in .png or .svg"},
+        {{(t.path / "bare").string(), (t.path / "x.png").string(), "48"}, 1, "AppIcon"},
+        {{ZX_CONTENT_DIR, (t.path / "no/such/dir/x.png").string(), "48"}, 1, "cannot write"},
+    };
+    for (const auto& c : cases) {
+        Outcome bad = run(ZUMBRIX_ICON_BIN, c.args);
+        EXPECT_EQ(bad.code, c.code) << c.said << ": " << bad.err;
+        EXPECT_NE(bad.err.find(c.said), std::string::npos) << bad.err;
+    }
+}
+
 // Stores that are damaged, odd or out of reach: the driver and the windowed
 // program start, play and end without a crash or a hang.
 TEST(Program, OddStoresNeverCrashOrHangTheGame) {
