@@ -342,8 +342,8 @@ const CodePaint kCodePaints[] = {
 // Texts that are part of a picture, a logo or an icon have no contrast to
 // keep (WCAG's "incidental" text): the name's letters, the operator bubbles
 // around it, the pictures of the games on the preview pages and in the
-// instructions. A region limits the
-// exemption to the picture's box inside the symbol.
+// instructions. A region limits the exemption to the picture's box inside
+// the symbol.
 struct Incidental {
     const char* symbol;
     double x0 = -1e9, y0 = -1e9, x1 = 1e9, y1 = 1e9;
