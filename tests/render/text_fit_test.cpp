@@ -37,7 +37,9 @@ const CodeText kCodeTexts[] = {
     {"tf_limit", "240"},
     {"tf_vzorec", "100 ÷ 10 ="},      // a formula waiting for its result
     {"tf_formula", "132 - 19"},       // a tile's formula, three digits deep into a round
-    {"tf_result", "110"},
+    {"tf_formula", "108 + 100"},
+    {"tf_result", "208"},
+    {"tf_result", "-3"},
     {"tf_res", "-100"},               // a result
     {"tf_total", "15/15"},            // cards done
     {"tf_round", "10/10"},
