@@ -57,6 +57,7 @@ const CodeText kCodeTexts[] = {
     {"tf_nick", "MAXIMILIANSCHNEIDER"},
     {"tf_nick", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", May::Cut},
     {"tfd", "MAXIMILIANSCHNEIDER SCORED 1820"},
+    {"tfd", "WWWWWWWWWWWWWWWWWWWW SCORED 99999"},  // the longest name a player can type
     {"tfd", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW SCORED 99999", May::Cut},
     {"tf", "ADDING GRID - PRO", May::Shrink, "ThumbHolder"},
 };
