@@ -195,7 +195,7 @@ TEST(ShellArt, PrivacyNoteIsClosedOnFrameOneAndTellsWhatIsKeptAndSent) {
     const auto& note = symbol("PrivacyNote");
     ASSERT_EQ(note.frames, 2);
     EXPECT_TRUE(onFrame(note, 1).empty());
-    expectInside("PrivacyNote", 2, 420, 500);
+    expectInside("PrivacyNote", 2, 436, 514);
     std::string all = allText(note, 2);
     for (const char* s : {"this device", "Best scores", "the total", "score history", "homework list", "score server",
                           "submits", "has agreed", "web browser"})

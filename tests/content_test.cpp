@@ -118,6 +118,26 @@ TEST(Content, MenuCardsCarryTheTitlesOfTheirGames) {
     }
 }
 
+// Every game has its back button in the top-left corner, where a player
+// looks for it (the top-right corner is the sound switch's).
+TEST(Content, EveryGameHasItsBackButtonTopLeft) {
+    auto lib = testing_support::contentLibrary();
+    auto main = lib->symbol("MainTimeline");
+    int games = 0;
+    for (const auto& c : main->children) {
+        // The games' clips: "game", "g12" (MATH TEST, FLOOD), "mcGame" (the digit grid).
+        if (c.kind != zx::ChildDef::Kind::Clip || !lib->hasSymbol(c.symbol)) continue;
+        if (c.name != "game" && c.name != "g12" && c.name != "mcGame") continue;
+        for (const auto& b : lib->symbol(c.symbol)->children) {
+            if (b.name != "btnExit") continue;
+            ++games;
+            EXPECT_LE(c.x + b.x, 40) << c.symbol;
+            EXPECT_LE(c.y + b.y, 40) << c.symbol;
+        }
+    }
+    EXPECT_EQ(games, 20);  // ids 7, 8 and 9 share one clip of the digit grid, 22 has its own
+}
+
 TEST(Content, LoadsAndValidates) {
     auto lib = testing_support::contentLibrary();
     auto problems = lib->validate();

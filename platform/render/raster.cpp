@@ -178,19 +178,15 @@ std::string plainLines(const std::string& t) {
 
 constexpr double kGutter = 2;  // the inset of text inside its box
 
-// The text of a field laid out with its font, size, alignment and box, as
-// drawn; lx is moved to where the layout's left edge goes in the box (its
-// top is at kGutter).
-PangoLayout* layOut(const TextField& tf, const FontBook& fonts, cairo_t* cr, double& lx) {
-    double fw = tf.fieldWidth;
+// A layout of the field's text at a given font size, with the field's
+// alignment, spacing and wrapping.
+PangoLayout* layoutAt(const TextField& tf, const FontBook& fonts, double size) {
     const TextFormat& f = tf.format();
-    PangoContext* ctx = fonts.context();
-    pango_cairo_update_context(cr, ctx);
-    PangoLayout* layout = pango_layout_new(ctx);
+    PangoLayout* layout = pango_layout_new(fonts.context());
     PangoFontDescription* desc = pango_font_description_new();
     std::string family = fonts.family(f.font);
     pango_font_description_set_family(desc, family.c_str());
-    pango_font_description_set_absolute_size(desc, std::max(1.0, f.size) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(desc, std::max(1.0, size) * PANGO_SCALE);
     pango_font_description_set_weight(desc, f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(desc, f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout, desc);
@@ -201,28 +197,116 @@ PangoLayout* layOut(const TextField& tf, const FontBook& fonts, cairo_t* cr, dou
                                                                  : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(layout, align);
     if (f.leading != 0) pango_layout_set_spacing(layout, static_cast<int>(f.leading * PANGO_SCALE));
-    double inner = std::max(0.0, fw - 2 * kGutter);
+    double inner = std::max(0.0, tf.fieldWidth - 2 * kGutter);
     if (tf.wordWrap) {
         pango_layout_set_width(layout, static_cast<int>(inner * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     std::string text = plainLines(tf.shownText());
     pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-
-    // Without wrapping the layout is as wide as its widest line; the box
-    // places that block by the alignment.
-    if (!tf.wordWrap) {
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        double lw = logical.width / double(PANGO_SCALE);
-        if (align == PANGO_ALIGN_CENTER) lx += (inner - lw) / 2;
-        if (align == PANGO_ALIGN_RIGHT) lx += inner - lw;
-    }
-
     return layout;
 }
 
+// Where the layout's left edge goes in the box: without a set width the
+// layout is as wide as its widest line, and the box places that block by
+// the alignment; with one, Pango aligns each line itself.
+double leftOf(PangoLayout* layout, const TextField& tf) {
+    double lx = kGutter;
+    if (pango_layout_get_width(layout) >= 0) return lx;
+    double inner = std::max(0.0, tf.fieldWidth - 2 * kGutter);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    double lw = logical.width / double(PANGO_SCALE);
+    PangoAlignment align = pango_layout_get_alignment(layout);
+    if (align == PANGO_ALIGN_CENTER) lx += (inner - lw) / 2;
+    if (align == PANGO_ALIGN_RIGHT) lx += inner - lw;
+    return lx;
+}
+
+// The inked area of a layout placed at (lx, kGutter), in the field's units.
+struct Ink {
+    bool empty = true;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+Ink inkOf(PangoLayout* layout, double lx) {
+    Ink e;
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    if (ink.width <= 0 || ink.height <= 0) return e;
+    e.empty = false;
+    e.left = lx + ink.x / double(PANGO_SCALE);
+    e.top = kGutter + ink.y / double(PANGO_SCALE);
+    e.right = e.left + ink.width / double(PANGO_SCALE);
+    e.bottom = e.top + ink.height / double(PANGO_SCALE);
+    return e;
+}
+
+bool inside(const Ink& e, const TextField& tf) {
+    return e.empty || (e.left >= -kFitTolerance && e.top >= -kFitTolerance &&
+                       e.right <= tf.fieldWidth + kFitTolerance && e.bottom <= tf.fieldHeight + kFitTolerance);
+}
+
+// A laid-out text as it is drawn, fitted to its box.
+struct Fitted {
+    PangoLayout* layout = nullptr;
+    double lx = kGutter;
+    double size = 0;
+    bool ellipsized = false;
+};
+
+// The field's text laid out to fit its box: a text that would stand out of
+// the box is set smaller, down to the floor size, and if it still does not
+// fit, it is cut and ends in an ellipsis. Typed text is left as it is (the
+// caret has to stay at its end).
+Fitted layOut(const TextField& tf, const FontBook& fonts, cairo_t* cr) {
+    pango_cairo_update_context(cr, fonts.context());
+    Fitted out;
+    out.size = std::max(1.0, tf.format().size);
+    out.layout = layoutAt(tf, fonts, out.size);
+    out.lx = leftOf(out.layout, tf);
+    if (tf.input || tf.shownText().empty()) return out;
+
+    const double floor = fitFloorSize(out.size);
+    for (int tries = 0; tries < 24; ++tries) {
+        Ink e = inkOf(out.layout, out.lx);
+        if (inside(e, tf)) return out;
+        if (out.size <= floor) break;
+        // Ink grows with the size: aim at the size that would just fit, then
+        // check again (wrapped lines break anew at every size).
+        double aim = 1;
+        double wide = e.right - e.left, tall = e.bottom - kGutter;
+        if (wide > 0 && (e.left < -kFitTolerance || e.right > tf.fieldWidth + kFitTolerance))
+            aim = std::min(aim, (tf.fieldWidth - kGutter) / wide);
+        if (tall > 0 && e.bottom > tf.fieldHeight + kFitTolerance) {
+            double r = (tf.fieldHeight - kGutter) / tall;
+            aim = std::min(aim, tf.wordWrap ? std::sqrt(r) : r);
+        }
+        double next = std::max(floor, out.size * std::min(0.97, aim));
+        g_object_unref(out.layout);
+        out.size = next;
+        out.layout = layoutAt(tf, fonts, out.size);
+        out.lx = leftOf(out.layout, tf);
+    }
+
+    // At the floor: cut what does not fit and end it in an ellipsis. Each
+    // line of an unwrapped text is cut at the box's width; a wrapped text
+    // keeps the lines that fit the box's height.
+    double inner = std::max(1.0, tf.fieldWidth - 2 * kGutter);
+    pango_layout_set_width(out.layout, static_cast<int>(inner * PANGO_SCALE));
+    pango_layout_set_ellipsize(out.layout, PANGO_ELLIPSIZE_END);
+    if (tf.wordWrap) {
+        double tall = std::max(1.0, tf.fieldHeight - 2 * kGutter);
+        pango_layout_set_height(out.layout, static_cast<int>(tall * PANGO_SCALE));
+    }
+    out.lx = leftOf(out.layout, tf);
+    out.ellipsized = pango_layout_is_ellipsized(out.layout);
+    return out;
+}
+
 }  // namespace
+
+double fitFloorSize(double size) { return std::min(size, std::max(kFitFloorSize, size * kFitFloorRatio)); }
 
 namespace {
 
@@ -236,8 +320,9 @@ void paintTextBox(cairo_t* cr, const TextField& tf, const FontBook& fonts, Raste
         cairo_fill(cr);
     }
 
-    double lx = kGutter, ly = kGutter;
-    PangoLayout* layout = layOut(tf, fonts, cr, lx);
+    Fitted fit = layOut(tf, fonts, cr);
+    PangoLayout* layout = fit.layout;
+    double lx = fit.lx, ly = kGutter;
     PangoAlignment align = pango_layout_get_alignment(layout);
     double inner = std::max(0.0, fw - 2 * kGutter);
     std::string text = pango_layout_get_text(layout);
@@ -296,19 +381,18 @@ TextExtent measureText(const TextField& tf, const FontBook& fonts) {
     if (tf.text().empty()) return e;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(surface);
-    double lx = kGutter, ly = kGutter;
-    PangoLayout* layout = layOut(tf, fonts, cr, lx);
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout, &ink, &logical);
-    if (ink.width > 0 && ink.height > 0) {
-        e.empty = false;
-        e.left = lx + ink.x / double(PANGO_SCALE);
-        e.top = ly + ink.y / double(PANGO_SCALE);
-        e.right = e.left + ink.width / double(PANGO_SCALE);
-        e.bottom = e.top + ink.height / double(PANGO_SCALE);
-    }
-    e.lines = pango_layout_get_line_count(layout);
-    g_object_unref(layout);
+    Fitted fit = layOut(tf, fonts, cr);
+    Ink ink = inkOf(fit.layout, fit.lx);
+    e.empty = ink.empty;
+    e.left = ink.left;
+    e.top = ink.top;
+    e.right = ink.right;
+    e.bottom = ink.bottom;
+    e.lines = pango_layout_get_line_count(fit.layout);
+    e.size = fit.size;
+    e.shrunk = fit.size < std::max(1.0, tf.format().size);
+    e.ellipsized = fit.ellipsized;
+    g_object_unref(fit.layout);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     return e;

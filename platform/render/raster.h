@@ -38,6 +38,9 @@ struct Raster {
 Raster rasterizeArt(const Graphics& g, double scale);
 
 // A text field's box (background, border, text) at `scale` pixels per unit.
+// A text that would stand out of its box is drawn smaller, down to
+// fitFloorSize of its size; if it still does not fit, it is cut and ends in
+// an ellipsis ("…"). Input fields are drawn at their own size.
 Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts);
 
 // The same drawings into any Cairo context (an SVG file, say), in the
@@ -45,12 +48,24 @@ Raster rasterizeText(const TextField& tf, double scale, const FontBook& fonts);
 void paintArt(cairo_t* cr, const Graphics& g);
 void paintText(cairo_t* cr, const TextField& tf, const FontBook& fonts);
 
+// How far ink may stand past a box before its text counts as too big
+// (the antialiased edge of a glyph).
+inline constexpr double kFitTolerance = 0.5;
+// The smallest size a text is set at to fit its box: a share of its own
+// size, but no smaller than kFitFloorSize (unless it is smaller itself).
+inline constexpr double kFitFloorRatio = 0.6;
+inline constexpr double kFitFloorSize = 10;
+double fitFloorSize(double size);
+
 // Where a text field's text is inked, in the field's own units, laid out
-// as it is drawn; for checking that texts fit their boxes.
+// and fitted as it is drawn; for checking that texts fit their boxes.
 struct TextExtent {
     bool empty = true;
     double left = 0, top = 0, right = 0, bottom = 0;
     int lines = 0;
+    double size = 0;          // the font size it is drawn at
+    bool shrunk = false;      // drawn smaller than its own size to fit
+    bool ellipsized = false;  // cut, ending in an ellipsis
 };
 TextExtent measureText(const TextField& tf, const FontBook& fonts);
 

@@ -16,21 +16,51 @@ using namespace zx;
 
 namespace {
 
+// What the text layer may do to a text to make it fit (it shrinks a text
+// down to a floor size, then cuts it with an ellipsis).
+enum class May { Nothing, Shrink, Cut };
+
 // The longest texts the code puts into fields of these instance names,
-// wherever the content has such a field.
+// wherever the content has such a field (or only in `symbol`, when given).
+// Numbers may be set smaller to fit but never cut; a name from the score
+// server (32 characters at most) may be cut.
 struct CodeText {
     const char* instance;
     const char* text;
+    May may = May::Shrink;
+    const char* symbol = nullptr;
 };
 const CodeText kCodeTexts[] = {
-    {"tf_counter", "00:00"},           // a game's clock
-    {"tf_vzorec", "100 ÷ 10 ="},       // a formula waiting for its result
-    {"tf_res", "100"},                 // a result
-    {"tf_total", "15/15"},             // cards done
+    {"tf_counter", "00:00"},          // a game's clock
+    {"tf_time", "00:00"},
+    {"tf_limit", "+100"},             // a clock or a falling bonus
+    {"tf_limit", "240"},
+    {"tf_vzorec", "100 ÷ 10 ="},      // a formula waiting for its result
+    {"tf_formula", "132 - 19"},       // a tile's formula, three digits deep into a round
+    {"tf_formula", "108 + 100"},
+    {"tf_result", "208"},
+    {"tf_result", "-3"},
+    {"tf_res", "-100"},               // a result
+    {"tf_total", "15/15"},            // cards done
+    {"tf_round", "10/10"},
+    {"tf_score", "9995"},             // a round's score
+    {"tf_score", "-995"},
+    {"tf_score", "SCORE: 9995", May::Shrink, "Symbol3g_FFFF_378"},
+    {"tf_level", "LEVEL 99", May::Shrink, "Symbol3g_FFFF_378"},
+    {"tf_level", "12/12", May::Shrink, "_G13_plusg13_plusminus_333"},
+    {"tf_best", "99999"},
+    {"tf_overall", "999999"},
+    {"tf_points", "9999"},
+    {"tf_curr", "999"},
+    {"score", "99999"},
+    {"tf_n", "99"},                   // PLUS OR MINUS: a two-digit number in a row
+    {"tf_nick", "MAXIMILIANSCHNEIDER"},
+    {"tf_nick", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", May::Cut},
+    {"tfd", "MAXIMILIANSCHNEIDER SCORED 1820"},
+    {"tfd", "WWWWWWWWWWWWWWWWWWWW SCORED 99999"},  // the longest name a player can type
+    {"tfd", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW SCORED 99999", May::Cut},
+    {"tf", "ADDING GRID - PRO", May::Shrink, "ThumbHolder"},
 };
-
-// How far ink may stand past the box (antialiasing of a glyph's edge).
-constexpr double kTolerance = 0.5;
 
 std::shared_ptr<Library> content() {
     auto lib = std::make_shared<Library>();
@@ -38,8 +68,9 @@ std::shared_ptr<Library> content() {
     return lib;
 }
 
-// Empty when `text` fits the field of `def`, else what is wrong.
-std::string fault(const TextDef& def, const std::string& text, const FontBook& fonts) {
+// Empty when `text` fits the field of `def` as the text layer draws it
+// and as far as `may` allows, else what is wrong.
+std::string fault(const TextDef& def, const std::string& text, const FontBook& fonts, May may = May::Nothing) {
     if (def.input) return "";  // typed text scrolls in its box
     TextField tf;
     tf.setFormat(def.format);
@@ -51,11 +82,15 @@ std::string fault(const TextDef& def, const std::string& text, const FontBook& f
     TextExtent e = measureText(tf, fonts);
     if (e.empty) return "";
     std::ostringstream out;
-    if (e.bottom > def.height + kTolerance || e.top < -kTolerance)
-        out << "cut off at the " << (e.top < -kTolerance ? "top" : "bottom") << " (ink " << e.top << ".." << e.bottom
+    if (e.bottom > def.height + kFitTolerance || e.top < -kFitTolerance)
+        out << "cut off at the " << (e.top < -kFitTolerance ? "top" : "bottom") << " (ink " << e.top << ".." << e.bottom
             << " in a box " << def.height << " high, " << e.lines << " line(s))";
-    else if (e.left < -kTolerance || e.right > def.width + kTolerance)
+    else if (e.left < -kFitTolerance || e.right > def.width + kFitTolerance)
         out << "wider than its box (ink " << e.left << ".." << e.right << " in a box " << def.width << " wide)";
+    else if (e.ellipsized && may != May::Cut)
+        out << "cut with an ellipsis even at size " << e.size;
+    else if (e.shrunk && may == May::Nothing)
+        out << "only fits at size " << e.size << " instead of " << def.format.size;
     return out.str();
 }
 
@@ -80,9 +115,9 @@ TEST(TextFit, EveryTextOfTheContentFitsItsBox) {
     ASSERT_TRUE(fonts.problems().empty()) << fonts.problems().front();
     std::vector<std::string> faults;
     int checked = 0;
-    auto check = [&](const std::string& where, const TextDef& def, const std::string& text) {
+    auto check = [&](const std::string& where, const TextDef& def, const std::string& text, May may = May::Nothing) {
         ++checked;
-        std::string f = fault(def, text, fonts);
+        std::string f = fault(def, text, fonts, may);
         if (!f.empty()) faults.push_back(where + " \"" + text + "\": " + f);
     };
     for (const auto& [name, sym] : lib->symbols()) {
@@ -91,7 +126,8 @@ TEST(TextFit, EveryTextOfTheContentFitsItsBox) {
             if (c.kind == ChildDef::Kind::Text) {
                 check(where, c.text, c.text.text);
                 for (const auto& ct : kCodeTexts)
-                    if (c.name == ct.instance) check(where + " (set by code)", c.text, ct.text);
+                    if (c.name == ct.instance && (!ct.symbol || name == ct.symbol))
+                        check(where + " (set by code)", c.text, ct.text, ct.may);
             }
             if (c.kind == ChildDef::Kind::Clip)
                 for (const auto& [path, text] : c.texts)
@@ -105,8 +141,9 @@ TEST(TextFit, EveryTextOfTheContentFitsItsBox) {
     EXPECT_TRUE(faults.empty()) << faults.size() << " text(s) do not fit:" << all;
 }
 
-// The check itself: a text too long, too tall or with a descender below the
-// box is caught; one that fits passes.
+// The check itself: an authored text that only fits when set smaller, a
+// number that is cut, and a descender below the box are caught; a name may
+// be cut.
 TEST(TextFit, TheCheckCatchesCutAndOverflowingTexts) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     auto lib = content();
@@ -119,20 +156,25 @@ TEST(TextFit, TheCheckCatchesCutAndOverflowingTexts) {
     struct Case {
         const char* text;
         double width, height;
-        bool wrap, fits;
+        bool wrap;
+        May may;
+        bool fits;
     };
     const Case cases[] = {
-        {"Play", 200, 36, false, true},
-        {"A very long line that cannot fit", 200, 36, false, false},
-        {"A very long line that cannot fit", 200, 36, true, false},  // wraps to lines below the box
-        {"A very long line that cannot fit", 200, 120, true, true},
-        {"gjpqy", 200, 22, false, false},  // the descenders are cut
+        {"Play", 200, 36, false, May::Nothing, true},
+        {"A very long line that cannot fit", 200, 36, false, May::Nothing, false},
+        {"A very long line that cannot fit", 200, 36, true, May::Nothing, false},  // wraps to lines below the box
+        {"A very long line that cannot fit", 200, 120, true, May::Nothing, true},
+        {"gjpqy", 200, 22, false, May::Nothing, false},  // the descenders are cut
+        {"SCORED 1820", 140, 36, false, May::Shrink, true},
+        {"MAXIMILIANSCHNEIDER SCORED 1820", 140, 36, false, May::Shrink, false},
+        {"MAXIMILIANSCHNEIDER SCORED 1820", 140, 36, false, May::Cut, true},
     };
     for (const auto& c : cases) {
         def.width = c.width;
         def.height = c.height;
         def.wordWrap = def.multiline = c.wrap;
-        EXPECT_EQ(fault(def, c.text, fonts).empty(), c.fits) << c.text << " " << c.width << "x" << c.height;
+        EXPECT_EQ(fault(def, c.text, fonts, c.may).empty(), c.fits) << c.text << " " << c.width << "x" << c.height;
     }
 }
 

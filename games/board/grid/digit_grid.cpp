@@ -23,6 +23,8 @@ constexpr int kPlacementPasses = 5;
 constexpr double kOutOfSight = 3000;
 // Where a hint or a cross-out sits on a list text.
 constexpr double kListMarkX = 47, kListMarkY = 10;
+// Selection bars are nearly opaque, so they show clearly on the grid.
+constexpr double kBarAlpha = 0.85;
 constexpr double kListWidth = 95, kListRowHeight = 22, kListTop = 90;
 
 std::string digitText(double d) { return zx::numberToString(d); }
@@ -355,7 +357,7 @@ void GAME7_285::overLetter(zx::Event& e) {
 
 void GAME7_285::drawOutline(zx::Sprite* sprite, GridPoint p1, GridPoint p2) {
     zx::Graphics& g = sprite->graphics;
-    g.lineStyle(outlineSize, colors[currColor], 0.6, zx::Caps::Round);
+    g.lineStyle(outlineSize, colors[currColor], kBarAlpha, zx::Caps::Round);
     g.moveTo(centreX(p1.x), centreY(p1.y));
     g.lineTo(centreX(p2.x), centreY(p2.y));
 }

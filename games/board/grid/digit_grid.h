@@ -44,7 +44,9 @@ public:
     double spacing = 42;
     double outlineSize = 30;
     double offsetX = 7, offsetY = 236;  // top-left corner of the grid
-    std::array<uint32_t, 7> colors{0xFF6600, 0x0099FF, 0x99CC00, 0xFF66FF, 0x999999, 0xFFCC00, 0x00CC66};
+    // Strong mid-tone colours: a bar stands out on the deep grid and the
+    // white digits stay readable on it.
+    std::array<uint32_t, 7> colors{0xF26B1D, 0x1E90FF, 0x3DAE2B, 0xF03EBE, 0x9B6BFF, 0xE08A00, 0x00A88F};
     zx::TextFormat letterFormat, letterFormat2;
 
     // ---- state

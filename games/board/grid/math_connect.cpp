@@ -134,7 +134,7 @@ void Game_307::Main() {
             ChainTile t = makeTile(c);
             if (t.tile) {
                 t.tile->y = tileSize * r;
-                addChild(t.tile);
+                addTile(t.tile);
             }
             tileVector[c][r] = t;
         }
@@ -278,6 +278,11 @@ void Game_307::scaleBack(zx::DisplayObject* tileBc) {
 
 void Game_307::zarovnej(zx::DisplayObject* tile, double y) { tile->y = y; }
 
+void Game_307::addTile(const std::shared_ptr<zx::MovieClip>& tile) {
+    int under = btnExit && btnExit->parent() == this ? getChildIndex(btnExit) : numChildren();
+    addChildAt(tile, under);
+}
+
 void Game_307::stopDrawing(zx::Event&) {
     if (stageRef_) stageRef_->removeEventListener(zx::MouseEvent::MOUSE_UP, this, &Game_307::stopDrawing);
     if (ended || !drawingnow) return;
@@ -378,7 +383,7 @@ void Game_307::dropAndRefill() {
             tileVector[c][r] = t;
             if (!t.tile) continue;
             t.tile->y = tileSize * r - tileSize * shift;
-            addChild(t.tile);
+            addTile(t.tile);
             fall(t.tile, tileSize * r);
         }
     }

@@ -107,6 +107,9 @@ private:
     void dropAndRefill();
     void scaleBack(zx::DisplayObject* tileBc);
     void zarovnej(zx::DisplayObject* tile, double y);
+    // Adds a tile under the exit button, so a tile that falls in from above
+    // the board never covers it.
+    void addTile(const std::shared_ptr<zx::MovieClip>& tile);
     zx::MovieClip* bcOf(const ChainTile& t) const;
     zx::TextField* shellField(const char* name) const;
     zx::Stage* stageRef_ = nullptr;

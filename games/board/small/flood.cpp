@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "games/common/draws.h"
+#include "games/common/hearts.h"
 #include "platform/library.h"
 #include "platform/runtime.h"
 #include "platform/sound.h"
@@ -146,6 +147,7 @@ void flood_g12_fastnumbers_315::typeLetter(zx::Event& e) {
         return;
     }
     hideNumbered(this, "L", lives);
+    games::centreRow(this, "L", 1, 3);
     lives -= 1;
     if (tick) tick->gotoAndPlay("wrong");
     playEffect(this, shell::WrongSound(), 1);

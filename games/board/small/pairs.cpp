@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "games/common/draws.h"
+#include "games/common/hearts.h"
 #include "platform/library.h"
 #include "platform/runtime.h"
 #include "shell/main_timeline.h"
@@ -136,7 +137,10 @@ void Symbol3g_FFFF_378::checkRes(zx::Event& e) {
         if (auto* w = p->findMc("wrong")) w->gotoAndPlay(2);
     }
     hideNumbered(this, "h", lives);
-    if (!practiceRound(this)) lives -= 1;
+    if (!practiceRound(this)) {
+        games::centreRow(this, "h", 1, 3);
+        lives -= 1;
+    }
     if (lives == 0)
         showEnd();
     else

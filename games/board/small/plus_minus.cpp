@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "games/common/draws.h"
+#include "games/common/hearts.h"
 #include "platform/runtime.h"
 #include "platform/tweener.h"
 #include "shell/main_timeline.h"
@@ -48,6 +49,7 @@ void _G13_plusg13_plusminus_333::frame2() {
         hideNumbered(this, "L", 3);
         hideNumbered(this, "L", 2);
     }
+    games::centreRow(this, "L", 1, 3);
     tm = zx::Timer::create(1000, 100);
     tm->addEventListener(zx::TimerEvent::TIMER, this, &_G13_plusg13_plusminus_333::countdown);
     tm->start();
@@ -177,6 +179,7 @@ void _G13_plusg13_plusminus_333::operate() {
     if (soucet != sum) {
         playEffect(this, shell::WrongSound(), 1);
         hideNumbered(this, "L", lives);
+        games::centreRow(this, "L", 1, 3);
         if (!practiceRound(this)) lives -= 1;
         score = std::max(0.0, score - 5);
         games::showText(findTf("tf_score"), score);

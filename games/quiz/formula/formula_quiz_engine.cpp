@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "games/common/draws.h"
+#include "games/common/hearts.h"
 #include "platform/runtime.h"
 #include "platform/tweener.h"
 #include "platform/value.h"
@@ -175,6 +176,7 @@ void FormulaQuizEngine::wrongStep() {
     slideAll(kOutLeftX, kOpOutLeftX, [this] { moveLeft(); });
     if (practice()) return;
     if (auto* heart = getChildByName("h" + zx::numberToString(lives))) heart->visible = false;
+    games::centreRow(this, "h", 1, 3);
     lives -= 1;
     if (lives == 0) showEnd();
 }

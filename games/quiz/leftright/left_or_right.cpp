@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "games/common/draws.h"
+#include "games/common/hearts.h"
 #include "platform/tweener.h"
 #include "platform/value.h"
 #include "shell/main_timeline.h"
@@ -168,6 +169,7 @@ void LeftOrRightEngine::judge(zx::MovieClip* half, zx::MovieClip* t) {
     if (!practice()) {
         lives -= 1;
         if (auto* icon = getChildByName("l" + num(lives))) icon->visible = false;
+        games::centreRow(this, "l", 0, 2);
         if (lives == 1) mc("l0")->gotoAndStop(2);
         if (lives <= 0) {
             showEnd();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "games/common/draws.h"
+#include "games/common/hearts.h"
 #include "platform/runtime.h"
 #include "platform/value.h"
 #include "shell/main_timeline.h"
@@ -68,6 +69,7 @@ double MathTestEngine::shellLives() const {
 
 void MathTestEngine::hideLife(double lives) {
     if (auto* icon = mcLives->getChildByName("l" + num(lives))) icon->visible = false;
+    games::centreRow(mcLives, "l", 0, 2);
 }
 
 double MathTestEngine::randomSort(double, double) { return games::randomSort(); }
@@ -140,6 +142,7 @@ void MathTestEngine::initGame() {
     double lives = shellLives();
     for (double i : {1.0, 2.0})
         if (auto* icon = mcLives->getChildByName("l" + num(i))) icon->visible = i < lives;
+    games::centreRow(mcLives, "l", 0, 2);
     for (double i = 1; i <= total; ++i) {
         auto* b = statementClip(i);
         if (!b) continue;

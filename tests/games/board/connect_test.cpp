@@ -333,6 +333,26 @@ TEST(MathConnect, AMatchDropsTheTilesAboveAndFillsFromTheTop) {
     r.noErrors();
 }
 
+// The back button stands at the top left, as in every game, and a tile that
+// falls in from above the board passes under it.
+TEST(MathConnect, TheBackButtonIsTopLeftAboveEveryTile) {
+    ConnectRound r(10);
+    r.countIn();
+    r.draw({{0, 3}, {0, 4}});
+    r.w.draws({targetDraw(11), colourDraw(2), digitDraw(9), colourDraw(3), digitDraw(8)});
+    r.up();
+    auto* game = r.game();
+    auto* back = game->mc("btnExit");
+    double x, y;
+    back->localToGlobal(0, 0, x, y);
+    EXPECT_LT(x, 40);
+    EXPECT_LT(y, 40);
+    int backIndex = game->getChildIndex(back);
+    for (int c = 0; c < 5; ++c)
+        for (int row = 0; row < 5; ++row) EXPECT_LT(game->getChildIndex(r.tile(c, row).tile.get()), backIndex);
+    r.noErrors();
+}
+
 TEST(MathConnect, TilesStillFallingLandOnTheirPlaces) {
     ConnectRound r(10);
     r.countIn();

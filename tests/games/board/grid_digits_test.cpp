@@ -303,12 +303,12 @@ TEST(DigitGrid, BarColoursComeInTurn) {
     }
     const auto& bars = g->oldOutlineSprite->graphics.primitives();
     ASSERT_EQ(bars.size(), 8u);
-    const uint32_t expected[] = {0xFF6600, 0x0099FF, 0x99CC00, 0xFF66FF, 0x999999, 0xFFCC00, 0x00CC66, 0xFF6600};
+    const uint32_t expected[] = {0xF26B1D, 0x1E90FF, 0x3DAE2B, 0xF03EBE, 0x9B6BFF, 0xE08A00, 0x00A88F, 0xF26B1D};
     for (size_t i = 0; i < 8; ++i) {
         ASSERT_TRUE(bars[i].stroke);
         EXPECT_EQ(bars[i].stroke->color, expected[i]) << i;
         EXPECT_EQ(bars[i].stroke->width, 30);
-        EXPECT_DOUBLE_EQ(bars[i].stroke->alpha, 0.6);
+        EXPECT_DOUBLE_EQ(bars[i].stroke->alpha, 0.85);
     }
     EXPECT_EQ(g->currColor, 1u);
     r.noErrors();

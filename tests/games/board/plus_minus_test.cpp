@@ -20,9 +20,13 @@ std::vector<double> row(const std::vector<double>& numbers, const std::string& s
     return d;
 }
 
-// Authored left edges of the first number and box of a row of two.
-constexpr double kN1X = 132;
-constexpr double kO1X = 200;
+// Authored left edges of the first number and box of a row of two, and the
+// step from one number to the next.
+constexpr double kN1X = 156;
+constexpr double kO1X = 214;
+constexpr double kPitch = 100;
+// The inside of the chalkboard's frame, left to right.
+constexpr double kBoardLeft = 30, kBoardRight = 450;
 
 class PlusMinus : public Round {
 public:
@@ -198,8 +202,20 @@ TEST(PlusMinus, TwelveRowsInThreeLevelsThenTheScoreIsSubmitted) {
             std::string n = "game.n" + std::to_string(k);
             EXPECT_EQ(r.text(n + ".tf_n"), k <= rw.numbers.size() ? zx::numberToString(rw.numbers[k - 1]) : "");
             double shift = k <= rw.numbers.size() ? (total - 2) * 56 : 0;
-            EXPECT_EQ(r.w.at(n)->x, kN1X + (k - 1) * 112.0 - shift);
-            EXPECT_EQ(r.box(static_cast<int>(k))->x, kO1X + (k - 1) * 112.0 - shift);
+            EXPECT_EQ(r.w.at(n)->x, kN1X + (k - 1) * kPitch - shift);
+            EXPECT_EQ(r.box(static_cast<int>(k))->x, kO1X + (k - 1) * kPitch - shift);
+            // What the row shows stays inside the frame, a number clear of
+            // the box after it and the box clear of the next number.
+            if (k <= rw.numbers.size()) {
+                const auto* num = r.w.at(n);
+                const auto* box = r.box(static_cast<int>(k));
+                EXPECT_GE(num->x, kBoardLeft);
+                EXPECT_LE(num->x + num->width(), box->x);
+                EXPECT_LE(box->x + box->width(), num->x + kPitch);
+                if (box->visible) {
+                    EXPECT_LE(box->x + box->width(), kBoardRight);
+                }
+            }
             // Boxes after the last number are out of the row, up to o3; o4
             // is never taken out.
             bool out = k >= rw.numbers.size() && k <= 3;

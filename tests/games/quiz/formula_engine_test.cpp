@@ -114,6 +114,23 @@ TEST(FormulaGames, CountInTicksThreeTimesThenTheClockStartsAtTheCuesFrame76) {
     }
 }
 
+// The hearts left after a wrong answer stand in the middle of their row.
+TEST(FormulaGames, TheHeartsLeftStayCentred) {
+    for (const auto& g : kGames) {
+        SCOPED_TRACE(g.label);
+        Round r(g.label);
+        r.launch();
+        double middle = (r.w.at("game.h1")->x + r.w.at("game.h3")->x) / 2;
+        r.answer(r.wrongChild());
+        ASSERT_FALSE(r.visible("h3"));
+        EXPECT_DOUBLE_EQ((r.w.at("game.h1")->x + r.w.at("game.h2")->x) / 2, middle);
+        r.answer(r.wrongChild());
+        ASSERT_FALSE(r.visible("h2"));
+        EXPECT_DOUBLE_EQ(r.w.at("game.h1")->x, middle);
+        r.noErrors();
+    }
+}
+
 TEST(FormulaGames, LastSixSecondsTickAndZeroEndsTheRoundMidSlide) {
     for (const auto& g : kGames) {
         SCOPED_TRACE(g.label);
