@@ -11,23 +11,14 @@
 #include "platform/library.h"
 #include "platform/picture.h"
 #include "platform/render/raster.h"
+#include "tests/support/temp_dir.h"
 
 using namespace zx;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ContentDir {
-    fs::path path;
-    ContentDir() {
-        char tmpl[] = "/tmp/zx-pic-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~ContentDir() { fs::remove_all(path); }
-    void write(const std::string& name, const std::string& text) const {
-        fs::create_directories((path / name).parent_path());
-        std::ofstream(path / name, std::ios::binary) << text;
-    }
+struct ContentDir : testing_support::TempDir {
     // A 4 x 2 picture: the left half opaque red, the right half blue at
     // half opacity (or opaque dark blue when the file has no alpha).
     void writePng(const std::string& name, cairo_format_t format) const {
