@@ -379,7 +379,7 @@ Rect Graphics::bounds() const {
 bool Graphics::hitTest(double x, double y) const {
     for (const auto& p : prims_) {
         auto polys = flatten(p.path);
-        if (p.fill) {
+        if (p.fill || p.image) {
             // Even-odd rule over all subpaths, each closed implicitly.
             bool inside = false;
             for (const auto& poly : polys) {

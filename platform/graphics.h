@@ -50,8 +50,10 @@ struct Primitive {
     std::vector<PathSeg> path;
     std::optional<Fill> fill;
     std::optional<Stroke> stroke;
-    // A picture painted from (0, 0) at its own size, inside the path.
+    // A picture painted inside the path: stretched over `imageBox`, or from
+    // (0, 0) at its own size when the box is empty.
     std::shared_ptr<const Picture> image;
+    Rect imageBox;
 };
 
 // Path builders for authored shapes.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/png_picture.h"
 #include "platform/runtime.h"
 
 namespace zx {
@@ -59,7 +60,19 @@ Fill parseFill(const json& j, double alpha) {
     return f;
 }
 
-Primitive parsePrimitive(const json& j) {
+// A picture of the content: a relative path below the directory of the file
+// that names it, so that content stays one movable tree.
+std::shared_ptr<const Picture> contentPicture(const json& j, const std::string& dir) {
+    if (!j.is_string()) throw std::runtime_error("image: a file name expected");
+    std::filesystem::path rel(j.get<std::string>());
+    bool inside = !rel.empty() && rel.is_relative();
+    for (const auto& part : rel)
+        if (part == "..") inside = false;
+    if (!inside) throw std::runtime_error("image '" + rel.string() + "': a path below the file's own folder expected");
+    return readPngPicture((std::filesystem::path(dir) / rel).string());
+}
+
+Primitive parsePrimitive(const json& j, const std::string& dir) {
     Primitive p;
     bool closed = true;
     if (j.contains("rect")) {
@@ -84,6 +97,12 @@ Primitive parsePrimitive(const json& j) {
     } else {
         throw std::runtime_error("art item without a shape: " + j.dump());
     }
+    if (j.contains("image")) {
+        if (!closed) throw std::runtime_error("image on a line: a closed shape expected");
+        p.image = contentPicture(j["image"], dir);
+        for (const auto& poly : flatten(p.path))
+            for (const auto& [x, y] : poly) p.imageBox.include(x, y);
+    }
     double alpha = j.value("alpha", 1.0);
     if (j.contains("fill") && closed) {
         Fill f = parseFill(j["fill"], alpha);
@@ -100,7 +119,8 @@ Primitive parsePrimitive(const json& j) {
         s.caps = caps == "square" ? Caps::Square : caps == "none" ? Caps::None : Caps::Round;
         p.stroke = s;
     }
-    if (!p.fill && !p.stroke) throw std::runtime_error("art item with neither fill nor stroke: " + j.dump());
+    if (!p.fill && !p.stroke && !p.image)
+        throw std::runtime_error("art item with neither fill, stroke nor image: " + j.dump());
     return p;
 }
 
@@ -164,7 +184,7 @@ void Library::loadDirectory(const std::string& dir) {
                 for (const char* k : {"stage", "fonts", "fontAliases", "sounds"})
                     if (auto it = j.find(k); it != j.end()) r.head[k] = std::move(*it);
                 try {
-                    r.defs = readDefs(j, files[i].filename().string());
+                    r.defs = readDefs(j, files[i].filename().string(), files[i].parent_path().string());
                 } catch (const std::exception& e) {
                     r.error = e.what();
                 }
@@ -196,9 +216,9 @@ void Library::loadDirectory(const std::string& dir) {
     resolveExtends();
 }
 
-void Library::loadJson(const json& j, const std::string& origin) {
+void Library::loadJson(const json& j, const std::string& origin, const std::string& dir) {
     readHead(j, origin);
-    addDefs(readDefs(j, origin), origin);
+    addDefs(readDefs(j, origin, dir), origin);
 }
 
 void Library::readHead(const json& j, const std::string& origin) {
@@ -227,14 +247,14 @@ void Library::readHead(const json& j, const std::string& origin) {
     }
 }
 
-Library::FileDefs Library::readDefs(const json& j, const std::string& origin) {
+Library::FileDefs Library::readDefs(const json& j, const std::string& origin, const std::string& dir) {
     FileDefs defs;
     try {
         std::map<std::string, std::vector<Primitive>> art;
         if (j.contains("art"))
             for (auto it = j["art"].begin(); it != j["art"].end(); ++it) {
                 std::vector<Primitive> prims;
-                for (const auto& p : it.value()) prims.push_back(parsePrimitive(p));
+                for (const auto& p : it.value()) prims.push_back(parsePrimitive(p, dir));
                 art[it.key()] = std::move(prims);
             }
 
@@ -284,7 +304,7 @@ Library::FileDefs Library::readDefs(const json& j, const std::string& origin) {
                             if (a == art.end()) throw std::runtime_error("unknown art '" + cj["art"].get<std::string>() + "'");
                             c.art = a->second;
                         } else {
-                            for (const auto& p : cj["art"]) c.art.push_back(parsePrimitive(p));
+                            for (const auto& p : cj["art"]) c.art.push_back(parsePrimitive(p, dir));
                         }
                     } else {
                         throw std::runtime_error("child of '" + name + "' is neither symbol, text nor art");

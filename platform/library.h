@@ -77,7 +77,8 @@ public:
     // Loads every *.json below `dir` (sorted by path). Throws
     // std::runtime_error naming the file on malformed content.
     void loadDirectory(const std::string& dir);
-    void loadJson(const nlohmann::json& j, const std::string& origin);
+    // `dir` is where the pictures the content names are found.
+    void loadJson(const nlohmann::json& j, const std::string& origin, const std::string& dir = ".");
 
     void registerClass(const std::string& name, Factory f) { classes_[name] = std::move(f); }
     template <class T>
@@ -122,7 +123,7 @@ private:
     struct FileDefs {
         std::vector<std::pair<std::string, std::shared_ptr<SymbolDef>>> symbols, extends;
     };
-    static FileDefs readDefs(const nlohmann::json& j, const std::string& origin);
+    static FileDefs readDefs(const nlohmann::json& j, const std::string& origin, const std::string& dir);
     // The stage, fonts, font aliases and sounds of one file.
     void readHead(const nlohmann::json& j, const std::string& origin);
     void addDefs(FileDefs&& defs, const std::string& origin);

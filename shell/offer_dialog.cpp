@@ -21,10 +21,13 @@ void Kopiebc_extra2_208::closeMe2(zx::Event&) {
     visible = false;
     MainTimeline* main = mainOf(this);
     if (!main) return;
-    if (int variant = offerOf(main->gameMode)) main->gameMode = variant;
-    // The screen's leaderboard button lists the variant from now on; the
-    // instructions stay those of the base game.
+    int variant = offerOf(main->gameMode);
+    if (variant) main->gameMode = variant;
+    // The screen's leaderboard button lists the variant from now on, and the
+    // instructions are the variant's: its own title and a times or divide
+    // example, so that what the page explains is what START plays.
     main->mc("btnRes")->prop("num") = zx::Value(main->gameMode);
+    if (zx::MovieClip* help = variant ? main->findMc("mcHelp") : nullptr) help->gotoAndStop(variant);
 }
 
 }  // namespace shell

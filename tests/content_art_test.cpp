@@ -12,6 +12,7 @@
 
 #include "platform/graphics.h"
 #include "platform/library.h"
+#include "platform/picture.h"
 #include "tests/support/game_world.h"
 
 namespace {
@@ -122,7 +123,7 @@ const std::map<int, std::string> kTitles = {
     {9, "ADDING GRID - PRO"}, {10, "MATH TEST"},    {11, "MATH CONNECT"},     {12, "FLOOD"},
     {13, "PLUS OR MINUS"},  {14, "MATH BREAK"},     {15, "TRUE OR FALSE 2"},  {16, "FIND RESULT 2"},
     {17, "FIND FORMULA 2"}, {18, "MATH TEST 2"},    {19, "LEFT OR RIGHT 2"},  {20, "CRUSH AND COUNT 2"},
-    {21, "PAIRS"},          {22, "NUMBER GRID ×"}};
+    {21, "PAIRS"},          {22, "TIMES GRID"}};
 
 TEST(ShellArt, EveryTextUsesAFontOfTheContent) {
     auto lib = testing_support::contentLibrary();
@@ -186,8 +187,17 @@ TEST(ShellArt, PreviewPagesFollowThePageOrder) {
         auto texts = textsOn(pages, page);
         ASSERT_FALSE(texts.empty()) << page;
         EXPECT_EQ(texts.front(), kTitles.at(ids[page - 1])) << "page " << page;
-        EXPECT_GE(onFrame(pages, page).size(), 5u) << "page " << page << " has a picture";
-        expectInside("sc_Symbol1_159", page, 400, 420);
+        // The picture: a frame of the game, the whole stage, drawn at most at
+        // twice the size the page shows it.
+        const zx::Primitive* picture = nullptr;
+        for (const auto* c : onFrame(pages, page))
+            for (const auto& p : c->art)
+                if (p.image) picture = &p;
+        ASSERT_TRUE(picture) << "page " << page << " has a picture";
+        EXPECT_NEAR(picture->imageBox.w / picture->imageBox.h, 480.0 / 800.0, 0.01) << page;
+        EXPECT_NEAR(double(picture->image->width) / picture->image->height, 480.0 / 800.0, 0.01) << page;
+        EXPECT_LE(picture->image->width, 2 * picture->imageBox.w + 1) << page;
+        expectInside("sc_Symbol1_159", page, 400, 454);
     }
 }
 

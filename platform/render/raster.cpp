@@ -104,6 +104,13 @@ void paintArt(cairo_t* cr, const Graphics& g) {
                 reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pic.argb.data())), CAIRO_FORMAT_ARGB32,
                 pic.width, pic.height, pic.width * 4);
             cairo_set_source_surface(cr, img, 0, 0);
+            if (!p.imageBox.empty && p.imageBox.w > 0 && p.imageBox.h > 0) {
+                // The pattern's matrix maps the art's units to the picture's pixels.
+                cairo_matrix_t m;
+                cairo_matrix_init_scale(&m, pic.width / p.imageBox.w, pic.height / p.imageBox.h);
+                cairo_matrix_translate(&m, -p.imageBox.x, -p.imageBox.y);
+                cairo_pattern_set_matrix(cairo_get_source(cr), &m);
+            }
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
             cairo_fill_preserve(cr);
             cairo_surface_destroy(img);

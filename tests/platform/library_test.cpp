@@ -8,24 +8,14 @@
 #include <string>
 
 #include "platform/library.h"
+#include "tests/support/temp_dir.h"
 
 using namespace zx;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ContentDir {
-    fs::path path;
-    ContentDir() {
-        char tmpl[] = "/tmp/zx-lib-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~ContentDir() { fs::remove_all(path); }
-    void write(const std::string& name, const std::string& text) const {
-        fs::create_directories((path / name).parent_path());
-        std::ofstream(path / name) << text;
-    }
-};
+using ContentDir = testing_support::TempDir;
 
 std::string symbolFile(int i) {
     return "{\"symbols\": {\"S" + std::to_string(i) + "\": {\"frames\": " + std::to_string(i % 5 + 1) +

@@ -209,7 +209,7 @@ TEST(Howto, TheOfferSwitchesToTheVariant) {
         EXPECT_FALSE(w.clip("ask")->visible);
         EXPECT_EQ(w.main->gameMode, c.variant);
         EXPECT_EQ(w.clip("btnRes")->get("num").toNumber(), c.variant);
-        EXPECT_EQ(w.clip("mcHelp")->currentFrame(), c.id);  // the base game's instructions stay
+        EXPECT_EQ(w.clip("mcHelp")->currentFrame(), c.variant);  // the variant's own instructions
         ASSERT_TRUE(w.press("btnStart"));
         EXPECT_EQ(w.label(), "g" + zx::numberToString(c.variant));
     }
