@@ -11,6 +11,8 @@ namespace online {
 namespace {
 
 constexpr double kOverallBoard = 100;
+// How long the name entry ignores presses after it opens.
+constexpr double kSettleMs = 500;
 constexpr size_t kNameCap = 20;
 const char* const kGuest = "GUEST";
 
@@ -31,7 +33,12 @@ double leaderboard::mode() const {
 
 // ------------------------------------------------------------ name entry
 
+bool leaderboard::settling() const {
+    return currentFrame() == 1 && openedMs_ >= 0 && zx::Runtime::current().nowMs() - openedMs_ < kSettleMs;
+}
+
 void leaderboard::frame1() {
+    openedMs_ = zx::Runtime::current().nowMs();
     auto* main = shell::mainOf(this);
     // The score goes under the game id of this moment, whatever happens later.
     mode_ = main ? main->gameMode : std::nan("");
@@ -76,11 +83,13 @@ void leaderboard::refocus(zx::Event&) {
 }
 
 void leaderboard::writeChar(zx::Event& e) {
+    if (settling()) return;
     zx::TextField* name = tf("tf_name");
     name->setText(name->text() + e.currentTarget->get("letter").toString());
 }
 
 void leaderboard::erase(zx::Event&) {
+    if (settling()) return;
     zx::TextField* name = tf("tf_name");
     std::u32string s = zx::utf8Decode(name->text());
     if (!s.empty()) s.pop_back();
@@ -88,6 +97,7 @@ void leaderboard::erase(zx::Event&) {
 }
 
 void leaderboard::submitMe(zx::Event&) {
+    if (settling()) return;
     auto* main = shell::mainOf(this);
     if (!main) return;
     zx::TextField* field = tf("tf_name");
@@ -116,7 +126,7 @@ void leaderboard::finalSubmit(zx::Event*) {
 }
 
 void leaderboard::closeConsent(zx::Event&) {
-    if (currentFrame() != 1) return;
+    if (currentFrame() != 1 || settling()) return;
     mc("consent")->visible = false;
 }
 
@@ -235,6 +245,7 @@ void leaderboard::wireAgain() {
 }
 
 void leaderboard::playAgain(zx::Event& e) {
+    if (settling()) return;
     if (auto* main = shell::mainOf(this)) main->again(e);
 }
 
@@ -245,6 +256,7 @@ void leaderboard::wireClose(const char* name) {
 }
 
 void leaderboard::close(zx::Event& e) {
+    if (settling()) return;
     if (auto* main = shell::mainOf(this)) main->closeLeaderboard(&e);
 }
 

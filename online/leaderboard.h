@@ -68,8 +68,12 @@ private:
     void pressYes(zx::Event& e) { finalSubmit(&e); }
     void refocus(zx::Event& e);
     double mode() const;
+    // The name entry takes no press in its first moment: a tap meant for
+    // the round that just ended must not type into the name or send it.
+    bool settling() const;
 
     bool modeTaken_ = false;
+    double openedMs_ = -1;
     double mode_ = 0;
     std::unique_ptr<zx::URLLoader> submission_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "online/leaderboard.h"
 #include "tests/online/online_world.h"
@@ -21,6 +22,7 @@ void openEntry(OnlineWorld& o, double mode, double score) {
         o.w.main->gameMode = mode;
         o.w.main->submit(score);
     });
+    o.w.advance(500);  // the name entry takes presses after its first moment
 }
 
 void openLists(OnlineWorld& o, double mode) {
@@ -177,6 +179,7 @@ TEST(Leaderboard, AutoSubmitAfterARoundAndPlayAgain) {
     OnlineWorld o;
     giveConsent(o);
     shell_testing::playRound(o.w, 3, 40);
+    o.w.advance(500);
     ASSERT_TRUE(o.panel());
     EXPECT_EQ(o.panel()->tf("score")->text(), "40");
     ASSERT_TRUE(o.w.press("leader.btnSubmit"));
@@ -189,6 +192,40 @@ TEST(Leaderboard, AutoSubmitAfterARoundAndPlayAgain) {
     ASSERT_TRUE(o.w.press("leader.btnAgain"));
     EXPECT_EQ(o.w.main->leader, nullptr);
     EXPECT_EQ(o.w.label(), "g3");
+}
+
+// A round can end under a finger that is still tapping (PAIRS ends on a
+// wrong pair): the name entry that opens over the results takes no press in
+// its first half second.
+TEST(Leaderboard, TheNameEntryIgnoresPressesInItsFirstHalfSecond) {
+    const struct {
+        const char* button;
+        std::function<bool(OnlineWorld&)> acted;
+    } cases[] = {
+        {"leader.btn2", [](OnlineWorld& o) { return o.w.text("leader.tf_name") == "AnnQ"; }},
+        {"leader.btnBack", [](OnlineWorld& o) { return o.w.text("leader.tf_name") == "An"; }},
+        {"leader.btnSubmit", [](OnlineWorld& o) { return o.panel() && o.panel()->mc("consent")->visible; }},
+        {"leader.btnClose2", [](OnlineWorld& o) { return !o.panel(); }},
+        {"leader.btnClose", [](OnlineWorld& o) { return !o.panel(); }},
+        {"leader.btnAgain", [](OnlineWorld& o) { return o.w.label() == "g21"; }},
+    };
+    for (const auto& c : cases) {
+        OnlineWorld o;
+        o.w.main->nick = "Ann";
+        o.w.zumbrix()->set("submit", zx::Value(1));
+        shell_testing::playRound(o.w, 21, 70);
+        ASSERT_TRUE(o.panel());
+        o.w.advance(100);
+        ASSERT_TRUE(o.w.press(c.button)) << c.button;
+        EXPECT_FALSE(c.acted(o)) << c.button;
+        EXPECT_EQ(o.w.text("leader.tf_name"), "Ann") << c.button;
+        o.w.advance(399);
+        ASSERT_TRUE(o.w.press(c.button)) << c.button;
+        EXPECT_FALSE(c.acted(o)) << c.button;
+        o.w.advance(1);
+        ASSERT_TRUE(o.w.press(c.button)) << c.button;
+        EXPECT_TRUE(c.acted(o)) << c.button;
+    }
 }
 
 TEST(Leaderboard, TabsListAllTimeTodayAndYesterday) {
