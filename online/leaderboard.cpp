@@ -11,6 +11,8 @@ namespace online {
 namespace {
 
 constexpr double kOverallBoard = 100;
+// How long the name entry ignores presses after it opens.
+constexpr double kSettleMs = 500;
 constexpr size_t kNameCap = 20;
 const char* const kGuest = "GUEST";
 
@@ -31,7 +33,12 @@ double leaderboard::mode() const {
 
 // ------------------------------------------------------------ name entry
 
+bool leaderboard::settling() const {
+    return currentFrame() == 1 && openedMs_ >= 0 && zx::Runtime::current().nowMs() - openedMs_ < kSettleMs;
+}
+
 void leaderboard::frame1() {
+    openedMs_ = zx::Runtime::current().nowMs();
     auto* main = shell::mainOf(this);
     // The score goes under the game id of this moment, whatever happens later.
     mode_ = main ? main->gameMode : std::nan("");
@@ -67,7 +74,15 @@ void leaderboard::frame1() {
     consent->mc("btnYes")->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &leaderboard::pressYes);
     consent->mc("btnNo")->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &leaderboard::closeConsent);
     consent->visible = false;
+    showSending(false, "");
     wireAgain();
+}
+
+// While a score is on its way a loading mark stands in for the SEND button;
+// after a failure the button comes back with a line that says why.
+void leaderboard::showSending(bool sending, const std::string& line) {
+    if (zx::MovieClip* mark = findMc("mcSending")) mark->visible = sending;
+    if (zx::TextField* status = findTf("tf_sendStatus")) status->setText(line);
 }
 
 void leaderboard::refocus(zx::Event&) {
@@ -76,11 +91,13 @@ void leaderboard::refocus(zx::Event&) {
 }
 
 void leaderboard::writeChar(zx::Event& e) {
+    if (settling()) return;
     zx::TextField* name = tf("tf_name");
     name->setText(name->text() + e.currentTarget->get("letter").toString());
 }
 
 void leaderboard::erase(zx::Event&) {
+    if (settling()) return;
     zx::TextField* name = tf("tf_name");
     std::u32string s = zx::utf8Decode(name->text());
     if (!s.empty()) s.pop_back();
@@ -88,6 +105,7 @@ void leaderboard::erase(zx::Event&) {
 }
 
 void leaderboard::submitMe(zx::Event&) {
+    if (settling()) return;
     auto* main = shell::mainOf(this);
     if (!main) return;
     zx::TextField* field = tf("tf_name");
@@ -116,7 +134,7 @@ void leaderboard::finalSubmit(zx::Event*) {
 }
 
 void leaderboard::closeConsent(zx::Event&) {
-    if (currentFrame() != 1) return;
+    if (currentFrame() != 1 || settling()) return;
     mc("consent")->visible = false;
 }
 
@@ -132,6 +150,7 @@ void leaderboard::submitResult(double score, const std::string& name) {
     submission_->onIOError([this](const std::string&) { handleLoadError(); });
     submission_->load(scoreSubmitRequest(score, name, main ? main->gameID : std::nan(""), mode_));
     mc("btnSubmit")->visible = false;
+    showSending(true, "");
 }
 
 void leaderboard::handleLoadSuccessful() {
@@ -150,6 +169,7 @@ void leaderboard::handleLoadSuccessful() {
 void leaderboard::handleLoadError() {
     if (!onStage() || currentFrame() != 1) return;
     mc("btnSubmit")->visible = true;
+    showSending(false, kNoConnection);
 }
 
 void leaderboard::redirect() { gotoAndStop(2); }
@@ -160,6 +180,8 @@ void leaderboard::frame2() {
     wireClose("btnClose");
     myLoaderRes = std::make_unique<zx::URLLoader>(zx::URLLoader::Format::Variables);
     myLoaderRes->onComplete([this](const zx::URLReply& r) { onResLoad(r); });
+    myLoaderRes->onIOError([this](const std::string&) { onResFailed(); });
+    tf("tf_status")->setText("");
     auto* main = shell::mainOf(this);
     if (!noGame(mode())) myLoaderRes->load(scoreListRequest(main ? main->gameID : std::nan(""), mode(), ListPeriod::AllTime));
     counter = 1;
@@ -191,6 +213,7 @@ void leaderboard::loadPeriod(ListPeriod period, zx::Event& e) {
     counter = 1;
     spacerY = 0;
     mc("mcLoading")->visible = true;
+    tf("tf_status")->setText("");
     auto* main = shell::mainOf(this);
     if (myLoaderRes) myLoaderRes->load(scoreListRequest(main ? main->gameID : std::nan(""), mode(), period));
 }
@@ -211,6 +234,15 @@ void leaderboard::onResLoad(const zx::URLReply& reply) {
         entries.push_back(entry);
         counter += 1;
     }
+    tf("tf_status")->setText(entries.empty() ? kNoScores : "");
+}
+
+// A list that could not be had: the loading mark goes, a line says so, and
+// a tab tries again.
+void leaderboard::onResFailed() {
+    if (!onStage() || currentFrame() != 2) return;
+    mc("mcLoading")->visible = false;
+    tf("tf_status")->setText(kNoConnection);
 }
 
 void leaderboard::removeEntries() {
@@ -235,6 +267,7 @@ void leaderboard::wireAgain() {
 }
 
 void leaderboard::playAgain(zx::Event& e) {
+    if (settling()) return;
     if (auto* main = shell::mainOf(this)) main->again(e);
 }
 
@@ -245,6 +278,7 @@ void leaderboard::wireClose(const char* name) {
 }
 
 void leaderboard::close(zx::Event& e) {
+    if (settling()) return;
     if (auto* main = shell::mainOf(this)) main->closeLeaderboard(&e);
 }
 

@@ -49,6 +49,7 @@ public:
     void loadToday(zx::Event& e);
     void loadYesterday(zx::Event& e);
     void onResLoad(const zx::URLReply& reply);
+    void onResFailed();
     void removeEntries();
 
     void close(zx::Event& e);
@@ -67,9 +68,14 @@ private:
     void loadPeriod(ListPeriod period, zx::Event& e);
     void pressYes(zx::Event& e) { finalSubmit(&e); }
     void refocus(zx::Event& e);
+    void showSending(bool sending, const std::string& line);
     double mode() const;
+    // The name entry takes no press in its first moment: a tap meant for
+    // the round that just ended must not type into the name or send it.
+    bool settling() const;
 
     bool modeTaken_ = false;
+    double openedMs_ = -1;
     double mode_ = 0;
     std::unique_ptr<zx::URLLoader> submission_;
 };

@@ -1,5 +1,6 @@
 #include "shell/links_and_decor.h"
 
+#include "platform/links.h"
 #include "platform/runtime.h"
 #include "shell/main_timeline.h"
 
@@ -9,11 +10,13 @@ using zx::MouseEvent;
 
 namespace {
 
-// Links are settings of the installation; an empty one opens nothing.
+// Links are settings of the installation. A button whose link is empty or
+// would be refused is not shown: a child never meets a button that does
+// nothing.
+bool linkUsable(const char* key) { return zx::isOpenableLink(zx::Runtime::current().setting(key)); }
+
 void openSetting(const char* key) {
-    auto& rt = zx::Runtime::current();
-    std::string url = rt.setting(key);
-    if (!url.empty()) rt.openUrl(url);
+    if (linkUsable(key)) zx::Runtime::current().openUrl(zx::Runtime::current().setting(key));
 }
 
 }  // namespace
@@ -34,6 +37,7 @@ Symbol118_141::Symbol118_141() { addFrameScript(0, &Symbol118_141::frame1); }
 void Symbol118_141::frame1() {
     addEventListener(MouseEvent::MOUSE_DOWN, this, &Symbol118_141::openF);
     buttonMode = true;
+    visible = linkUsable("socialPage");
 }
 
 void Symbol118_141::openF(zx::Event&) { openSetting("socialPage"); }
@@ -44,6 +48,7 @@ KopiebtnSubmitcopy___loading3_452::KopiebtnSubmitcopy___loading3_452() {
 
 void KopiebtnSubmitcopy___loading3_452::frame1() {
     addEventListener(MouseEvent::MOUSE_DOWN, this, &KopiebtnSubmitcopy___loading3_452::openMe);
+    visible = linkUsable("otherProductPage");
 }
 
 void KopiebtnSubmitcopy___loading3_452::openMe(zx::Event&) { openSetting("otherProductPage"); }

@@ -16,7 +16,8 @@ public:
     void openMore(zx::Event& e);
 };
 
-// Opens the maker's social-media page (setting "socialPage").
+// Opens the maker's social-media page (setting "socialPage"); hidden when
+// that link is empty or would not be opened.
 class Symbol118_141 : public zx::MovieClip {
 public:
     Symbol118_141();
@@ -24,7 +25,8 @@ public:
     void openF(zx::Event& e);
 };
 
-// Opens the store page of the maker's other product (setting "otherProductPage").
+// Opens the store page of the maker's other product (setting
+// "otherProductPage"); hidden when that link is empty or would not be opened.
 class KopiebtnSubmitcopy___loading3_452 : public zx::MovieClip {
 public:
     KopiebtnSubmitcopy___loading3_452();

@@ -177,7 +177,7 @@ const Kind kKinds[] = {
          w.advance(3000);
      },
      "game.btnCorrect", [](GameWorld& w) { EXPECT_EQ(w.text("game.tf_c"), "10"); }},
-    {"LeaderKey", [](GameWorld& w) { w.startToHome(), playRound(w, 1, 30); }, "leader.btn2",
+    {"LeaderKey", [](GameWorld& w) { w.startToHome(), playRound(w, 1, 30), w.advance(500); }, "leader.btn2",
      [](GameWorld& w) { EXPECT_EQ(w.main->leader->tf("tf_name")->text().back(), 'Q'); }},
     {"LeaderTab",
      [](GameWorld& w) {

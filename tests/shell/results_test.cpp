@@ -188,6 +188,7 @@ TEST(Results, TheTotalCanBeSentOnlyWhenItBeatsTheLastSentOne) {
     EXPECT_EQ(w.main->leader->tf("score")->text(), "350");
     // The panel stores the sent total; on closing the button goes away.
     w.zumbrix()->set("best", zx::Value(350));
+    w.advance(500);  // the name entry takes presses after its first moment
     ASSERT_TRUE(w.press("leader.btnClose"));
     EXPECT_EQ(w.main->leader, nullptr);
     EXPECT_FALSE(w.clip("btnSubmit")->visible);
@@ -345,11 +346,13 @@ TEST(Results, ThePanelOverTheResultsPlaysTheGameAgainButNotTheOverallTotal) {
     playRound(w, 4, 120);
     ASSERT_TRUE(w.main->leader);
     EXPECT_EQ(w.main->leader->mc("btnAgain")->alpha, 1);
+    w.advance(500);  // the name entry takes presses after its first moment
     ASSERT_TRUE(w.press("leader.btnAgain"));
     EXPECT_EQ(w.label(), "g4");
     EXPECT_EQ(w.main->leader, nullptr);
 
     playRound(w, 4, 10);
+    w.advance(500);
     ASSERT_TRUE(w.press("leader.btnClose"));
     ASSERT_TRUE(w.press("btnRes100"));
     ASSERT_TRUE(w.main->leader);

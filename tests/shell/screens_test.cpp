@@ -109,17 +109,32 @@ TEST(Home, TheHomeworkPanelOpensAndClosesItself) {
     EXPECT_FALSE(w.main->homeWork);
 }
 
-TEST(Home, LinkButtonsOpenTheirSettingsAndNothingWhenEmpty) {
-    GameWorld w;
-    w.startToHome();
-    ASSERT_TRUE(w.press("btnFollow"));
-    ASSERT_TRUE(w.press("btnOtherApp"));
-    EXPECT_TRUE(w.rt->openedUrls().empty());
-    w.rt->setSetting("socialPage", "https://example.org/social");
-    w.rt->setSetting("otherProductPage", "https://example.org/store");
-    ASSERT_TRUE(w.press("btnFollow"));
-    ASSERT_TRUE(w.press("btnOtherApp"));
-    EXPECT_EQ(w.rt->openedUrls(), (std::vector<std::string>{"https://example.org/social", "https://example.org/store"}));
+TEST(Home, LinkButtonsOpenTheirSettingsAndAreHiddenWithoutAUsableOne) {
+    const struct {
+        const char* social;
+        const char* other;
+        bool shown;
+    } cases[] = {
+        {"", "", false},
+        {"javascript:alert(1)", "file:///etc/passwd", false},
+        {"https://example.org/social", "https://example.org/store", true},
+    };
+    for (const auto& c : cases) {
+        GameWorld w;
+        w.rt->setSetting("socialPage", c.social);
+        w.rt->setSetting("otherProductPage", c.other);
+        w.startToHome();
+        w.clearSounds();
+        EXPECT_EQ(w.at("btnFollow")->visible, c.shown) << c.social;
+        EXPECT_EQ(w.at("btnOtherApp")->visible, c.shown) << c.other;
+        EXPECT_EQ(w.press("btnFollow"), c.shown);
+        EXPECT_EQ(w.press("btnOtherApp"), c.shown);
+        EXPECT_TRUE(w.sounds().empty()) << c.social;
+        if (c.shown)
+            EXPECT_EQ(w.rt->openedUrls(), (std::vector<std::string>{c.social, c.other}));
+        else
+            EXPECT_TRUE(w.rt->openedUrls().empty());
+    }
 }
 
 TEST(Home, MoreGamesOpensOnTopAndClosesThroughTheShell) {
