@@ -351,6 +351,7 @@ struct Incidental {
 const Incidental kIncidental[] = {
     {"Symbol152_1"},          // the intro: the letters of the name
     {"HomeLogo"},             // the name and the operator bubbles around it
+    {"AppIcon"},              // the desktop icon: the logo's letter and badges
     {"sc_Symbol1_159"},       // the preview pages: pictures of the games
     {"HelpPages", 0, 60, 170, 225},  // the picture beside the rules of each game
 };
