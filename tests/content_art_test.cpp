@@ -13,10 +13,12 @@
 #include "platform/graphics.h"
 #include "platform/library.h"
 #include "platform/picture.h"
+#include "tests/support/content_geometry.h"
 #include "tests/support/game_world.h"
 
 namespace {
 
+using testing_support::keyedAt;
 using zx::ChildDef;
 using zx::SymbolDef;
 
@@ -63,23 +65,6 @@ std::string allText(const SymbolDef& s, int frame) {
     return all;
 }
 
-// A property of a child at a frame of its parent: the keys interpolated
-// linearly, held before the first and after the last.
-double at(const ChildDef& c, int frame, std::optional<double> zx::MotionKey::*prop, double still) {
-    const zx::MotionKey* before = nullptr;
-    const zx::MotionKey* after = nullptr;
-    for (const auto& k : c.keys) {
-        if (!(k.*prop)) continue;
-        if (k.frame <= frame) before = &k;
-        if (k.frame >= frame && !after) after = &k;
-    }
-    if (!before && !after) return still;
-    if (!before) return *(after->*prop);
-    if (!after || after->frame == before->frame) return *(before->*prop);
-    double t = double(frame - before->frame) / (after->frame - before->frame);
-    return *(before->*prop) + (*(after->*prop) - *(before->*prop)) * t;
-}
-
 // Where a child of art or text lies in its parent at a frame.
 Box boundsAt(const ChildDef& c, int frame) {
     Box local;
@@ -98,9 +83,10 @@ Box boundsAt(const ChildDef& c, int frame) {
     } else {
         ADD_FAILURE() << "a nested clip where only art and text are expected";
     }
-    double x = at(c, frame, &zx::MotionKey::x, c.x), y = at(c, frame, &zx::MotionKey::y, c.y);
-    double sx = at(c, frame, &zx::MotionKey::scaleX, c.scaleX), sy = at(c, frame, &zx::MotionKey::scaleY, c.scaleY);
-    double r = at(c, frame, &zx::MotionKey::rotation, c.rotation) * M_PI / 180;
+    double x = keyedAt(c, frame, &zx::MotionKey::x, c.x), y = keyedAt(c, frame, &zx::MotionKey::y, c.y);
+    double sx = keyedAt(c, frame, &zx::MotionKey::scaleX, c.scaleX);
+    double sy = keyedAt(c, frame, &zx::MotionKey::scaleY, c.scaleY);
+    double r = keyedAt(c, frame, &zx::MotionKey::rotation, c.rotation) * M_PI / 180;
     Box out;
     for (double px : {local.x0, local.x1})
         for (double py : {local.y0, local.y1})

@@ -18,8 +18,11 @@
 #include "platform/library.h"
 #include "platform/render/fonts.h"
 #include "platform/render/raster.h"
+#include "tests/support/content_geometry.h"
 
 using namespace zx;
+using testing_support::keyedAt;
+using testing_support::setUpField;
 
 namespace {
 
@@ -33,7 +36,8 @@ struct Rgb {
         return {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0};
     }
     Rgb over(const Rgb& below, double alpha) const {
-        return {r * alpha + below.r * (1 - alpha), g * alpha + below.g * (1 - alpha), b * alpha + below.b * (1 - alpha)};
+        auto mix = [alpha](double top, double bottom) { return top * alpha + bottom * (1 - alpha); };
+        return {mix(r, below.r), mix(g, below.g), mix(b, below.b)};
     }
     double luminance() const { return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b); }
     std::string hex() const {
@@ -71,25 +75,10 @@ struct Place {
     double x, y, sx, sy, rot;
 };
 
-double keyed(const ChildDef& c, int frame, std::optional<double> MotionKey::*prop, double still) {
-    const MotionKey* before = nullptr;
-    const MotionKey* after = nullptr;
-    for (const auto& k : c.keys) {
-        if (!(k.*prop)) continue;
-        if (k.frame <= frame) before = &k;
-        if (k.frame >= frame && !after) after = &k;
-    }
-    if (!before && !after) return still;
-    if (!before) return *(after->*prop);
-    if (!after || after->frame == before->frame) return *(before->*prop);
-    double t = double(frame - before->frame) / (after->frame - before->frame);
-    return *(before->*prop) + (*(after->*prop) - *(before->*prop)) * t;
-}
-
 Place placeAt(const ChildDef& c, int frame) {
-    return {keyed(c, frame, &MotionKey::x, c.x), keyed(c, frame, &MotionKey::y, c.y),
-            keyed(c, frame, &MotionKey::scaleX, c.scaleX), keyed(c, frame, &MotionKey::scaleY, c.scaleY),
-            keyed(c, frame, &MotionKey::rotation, c.rotation) * M_PI / 180};
+    return {keyedAt(c, frame, &MotionKey::x, c.x), keyedAt(c, frame, &MotionKey::y, c.y),
+            keyedAt(c, frame, &MotionKey::scaleX, c.scaleX), keyedAt(c, frame, &MotionKey::scaleY, c.scaleY),
+            keyedAt(c, frame, &MotionKey::rotation, c.rotation) * M_PI / 180};
 }
 
 void toParent(const Place& p, double& x, double& y) {
@@ -201,19 +190,22 @@ const CodePlace kCodePlaces[] = {
     // PLUS OR MINUS: the numbers and operator boxes of a row, on the chalkboard.
     {"_G13_plusSymbol5_338", "_G13_plusg13_plusminus_333", 1, 240, 300},
     {"_G13_plusSymbol1_335", "_G13_plusg13_plusminus_333", 1, 240, 300},
-    // The digit grid: the hint glow over the list, in every mode's colours.
+    // The digit grid: the hint ring over the list, in every mode's colours.
     {"GridHint", "GridBack", 3, 100, 120},
     {"GridHint", "GridBack", 4, 100, 120},
     {"GridHint", "GridBack", 6, 100, 120},
 };
 
-// Every colour that can stand behind point (x, y) of `sym` below child
-// `below`: one for each chain of placements up to the stage (a symbol that
-// only code places stands on the stage's colour).
+// A colour behind a point, and the content's paints it is made of.
 struct Behind {
     Rgb colour;
-    std::string paint;  // the paints it is made of, bottom up
+    std::string paint;  // bottom up
 };
+
+// Every colour that can stand behind point (x, y) of `sym` below child
+// `below`: one for each chain of placements up to the stage (a symbol that
+// only code places, and that kCodePlaces does not name, stands on the
+// stage's colour).
 
 void backgrounds(const Library& lib, const SymbolDef& sym, int frame, int below, double x, double y, Stack stack,
                  std::vector<Behind>& out, int depth = 0) {
@@ -239,7 +231,8 @@ void backgrounds(const Library& lib, const SymbolDef& sym, int frame, int below,
             if (it->alpha < 0.999) o << "@" << std::setprecision(2) << it->alpha;
             paint += (paint.empty() ? "" : " + ") + o.str();
         }
-        if (std::find_if(out.begin(), out.end(), [&](const Behind& o) { return o.colour.hex() == c.hex(); }) == out.end())
+        auto same = [&](const Behind& o) { return o.colour.hex() == c.hex(); };
+        if (std::find_if(out.begin(), out.end(), same) == out.end())
             out.push_back({c, paint});
         return;
     }
@@ -256,12 +249,7 @@ void backgrounds(const Library& lib, const SymbolDef& sym, int frame, int below,
 // Points of a text's ink to look behind: its middle and four inner points.
 std::vector<std::pair<double, double>> inkPoints(const TextDef& def, const std::string& text, const FontBook& fonts) {
     TextField tf;
-    tf.setFormat(def.format);
-    tf.fieldWidth = def.width;
-    tf.fieldHeight = def.height;
-    tf.multiline = def.multiline;
-    tf.wordWrap = def.wordWrap;
-    tf.setText(text);
+    setUpField(tf, def, text);
     TextExtent e = measureText(tf, fonts);
     if (e.empty) return {};
     double cx = (e.left + e.right) / 2, cy = (e.top + e.bottom) / 2;
@@ -360,7 +348,8 @@ bool incidental(const SymbolDef& sym, const ChildDef& c) {
     for (const auto& e : kIncidental) {
         if (sym.name != e.symbol) continue;
         if (sym.name == "HomeLogo" && c.text.text == "MATH GAMES") return false;  // the tagline is read
-        if (c.x >= e.x0 && c.y >= e.y0 && c.x + c.text.width <= e.x1 + 6 && c.y + c.text.height <= e.y1 + 6) return true;
+        bool inside = c.x >= e.x0 && c.y >= e.y0 && c.x + c.text.width <= e.x1 + 6 && c.y + c.text.height <= e.y1 + 6;
+        if (inside) return true;
     }
     return false;
 }
@@ -371,7 +360,7 @@ TEST(TextContrast, EveryTextCanBeReadOnWhatIsBehindIt) {
     ASSERT_TRUE(fonts().problems().empty());
     std::vector<std::string> faults;
     int checked = 0;
-    auto check = [&](const SymbolDef& sym, int i, uint32_t colour, const std::string& why) {
+    auto check = [&](const SymbolDef& sym, int i, uint32_t colour) {
         const ChildDef& c = sym.children[i];
         if (c.text.input || !c.visible || incidental(sym, c)) return;
         std::string text = c.text.text.empty() ? "00" : c.text.text;
@@ -382,9 +371,9 @@ TEST(TextContrast, EveryTextCanBeReadOnWhatIsBehindIt) {
         ++checked;
         if (w->ratio + 1e-9 < need) {
             std::ostringstream o;
-            o << sym.name << " > " << (c.name.empty() ? "\"" + c.text.text + "\"" : c.name) << why << ": "
-              << Rgb::of(colour).hex() << " on " << w->behind.colour.hex() << " (" << w->behind.paint << ") is " << std::setprecision(2) << std::fixed
-              << w->ratio << ":1, needs " << need << ":1";
+            o << sym.name << " > " << (c.name.empty() ? "\"" + c.text.text + "\"" : c.name) << ": "
+              << Rgb::of(colour).hex() << " on " << w->behind.colour.hex() << " (" << w->behind.paint << ") is "
+              << std::setprecision(2) << std::fixed << w->ratio << ":1, needs " << need << ":1";
             faults.push_back(o.str());
         }
     };
@@ -392,7 +381,7 @@ TEST(TextContrast, EveryTextCanBeReadOnWhatIsBehindIt) {
         for (int i = 0; i < static_cast<int>(sym->children.size()); ++i) {
             const ChildDef& c = sym->children[i];
             if (c.kind != ChildDef::Kind::Text) continue;
-            check(*sym, i, c.text.format.color, "");
+            check(*sym, i, c.text.format.color);
         }
     for (const auto& cp : kCodePaints) {
         ASSERT_TRUE(lib->hasSymbol(cp.symbol)) << cp.symbol;

@@ -11,6 +11,7 @@
 #include "platform/library.h"
 #include "platform/render/fonts.h"
 #include "platform/render/raster.h"
+#include "tests/support/content_geometry.h"
 
 using namespace zx;
 
@@ -73,12 +74,7 @@ std::shared_ptr<Library> content() {
 std::string fault(const TextDef& def, const std::string& text, const FontBook& fonts, May may = May::Nothing) {
     if (def.input) return "";  // typed text scrolls in its box
     TextField tf;
-    tf.setFormat(def.format);
-    tf.fieldWidth = def.width;
-    tf.fieldHeight = def.height;
-    tf.multiline = def.multiline;
-    tf.wordWrap = def.wordWrap;
-    tf.setText(text);
+    testing_support::setUpField(tf, def, text);
     TextExtent e = measureText(tf, fonts);
     if (e.empty) return "";
     std::ostringstream out;

@@ -64,7 +64,9 @@ TEST(TextLayer, ATextShrinksToItsFloorThenEndsInAnEllipsis) {
         {"a descender below the box", {"gjpqy", 24, 200, 24}, Shrunk},
         {"far too wide", {"MAXIMILIANSCHNEIDERMAXIMILIANSCH", 22, 200, 30}, Cut},
         {"wrapped, one line too many", {"Tap two numbers that add up to the card", 18, 200, 44, true}, Shrunk},
-        {"wrapped, far too long", {"Tap two numbers that add up to the number on the card, then do it again", 18, 120, 30, true}, Cut},
+        {"wrapped, far too long",
+         {"Tap two numbers that add up to the number on the card, then do it again", 18, 120, 30, true},
+         Cut},
         {"two lines of their own", {"PEEK AT ALL\nTHE GAMES AND MORE", 20, 120, 60, false, A::Center}, Cut},
     };
     for (const auto& c : cases) {

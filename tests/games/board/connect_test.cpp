@@ -305,15 +305,20 @@ TEST(MathConnect, AQuickReleaseJudgesTheChainAsItStands) {
     r.noErrors();
 }
 
+// (0,3) 7 and (0,4) 3 make 10: they go, and two new tiles, 9 and 8, fall in.
+void matchInColumnZero(ConnectRound& r) {
+    r.draw({{0, 3}, {0, 4}});
+    r.w.draws({targetDraw(11), colourDraw(2), digitDraw(9), colourDraw(3), digitDraw(8)});
+    r.up();
+}
+
 TEST(MathConnect, AMatchDropsTheTilesAboveAndFillsFromTheTop) {
     ConnectRound r(10);
     r.countIn();
     // (0,3) 7 and (0,4) 3 go; (0,0) to (0,2) fall two rows, two new tiles
     // fall in from two rows above.
     std::vector<std::shared_ptr<zx::MovieClip>> above{r.tile(0, 0).tile, r.tile(0, 1).tile, r.tile(0, 2).tile};
-    r.draw({{0, 3}, {0, 4}});
-    r.w.draws({targetDraw(11), colourDraw(2), digitDraw(9), colourDraw(3), digitDraw(8)});
-    r.up();
+    matchInColumnZero(r);
     EXPECT_EQ(r.game()->score, 5);
     EXPECT_EQ(r.w.rt->random().scriptedLeft(), 0u);
     EXPECT_EQ(r.tile(0, 2).tile, above[0]);
@@ -338,9 +343,7 @@ TEST(MathConnect, AMatchDropsTheTilesAboveAndFillsFromTheTop) {
 TEST(MathConnect, TheBackButtonIsTopLeftAboveEveryTile) {
     ConnectRound r(10);
     r.countIn();
-    r.draw({{0, 3}, {0, 4}});
-    r.w.draws({targetDraw(11), colourDraw(2), digitDraw(9), colourDraw(3), digitDraw(8)});
-    r.up();
+    matchInColumnZero(r);
     auto* game = r.game();
     auto* back = game->mc("btnExit");
     double x, y;
@@ -356,9 +359,7 @@ TEST(MathConnect, TheBackButtonIsTopLeftAboveEveryTile) {
 TEST(MathConnect, TilesStillFallingLandOnTheirPlaces) {
     ConnectRound r(10);
     r.countIn();
-    r.draw({{0, 3}, {0, 4}});
-    r.w.draws({targetDraw(11), colourDraw(2), digitDraw(9), colourDraw(3), digitDraw(8)});
-    r.up();
+    matchInColumnZero(r);
     // At once, while column 0 still falls: (0,4) is now the 2 from (0,2);
     // 2 + 4 + 5 along the bottom row.
     EXPECT_EQ(r.tile(0, 4).tile->get("letter").toString(), "2");
