@@ -42,6 +42,12 @@ void paintTree(cairo_t* cr, const zx::DisplayObject& obj, const zx::FontBook& fo
 
 }  // namespace
 
+// Pango sorts fonts on a thread of its own that keeps a reference to the
+// font configuration a little after the answer is in; this short-lived tool
+// may end before it lets go, so LeakSanitizer builds would report the font
+// data as lost at exit. Used only by sanitizer builds.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::cerr << "usage: zumbrix-icon CONTENT_DIR OUTPUT.png|OUTPUT.svg SIZE\n";
