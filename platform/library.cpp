@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -61,18 +62,21 @@ Fill parseFill(const json& j, double alpha) {
 }
 
 // A picture of the content: a relative path below the directory of the file
-// that names it, so that content stays one movable tree.
-std::shared_ptr<const Picture> contentPicture(const json& j, const std::string& dir) {
+// that names it, so that content stays one movable tree. The picture is
+// empty until the library decodes the pictures it was given.
+std::shared_ptr<const Picture> contentPicture(const json& j, PictureFiles& pictures) {
     if (!j.is_string()) throw std::runtime_error("image: a file name expected");
     std::filesystem::path rel(j.get<std::string>());
     bool inside = !rel.empty() && rel.is_relative();
     for (const auto& part : rel)
         if (part == "..") inside = false;
     if (!inside) throw std::runtime_error("image '" + rel.string() + "': a path below the file's own folder expected");
-    return readPngPicture((std::filesystem::path(dir) / rel).string());
+    auto picture = std::make_shared<Picture>();
+    pictures.files.push_back({(std::filesystem::path(pictures.dir) / rel).string(), picture});
+    return picture;
 }
 
-Primitive parsePrimitive(const json& j, const std::string& dir) {
+Primitive parsePrimitive(const json& j, PictureFiles& pictures) {
     Primitive p;
     bool closed = true;
     if (j.contains("rect")) {
@@ -99,7 +103,7 @@ Primitive parsePrimitive(const json& j, const std::string& dir) {
     }
     if (j.contains("image")) {
         if (!closed) throw std::runtime_error("image on a line: a closed shape expected");
-        p.image = contentPicture(j["image"], dir);
+        p.image = contentPicture(j["image"], pictures);
         for (const auto& poly : flatten(p.path))
             for (const auto& [x, y] : poly) p.imageBox.include(x, y);
     }
@@ -135,6 +139,27 @@ std::optional<double> optNum(const json& j, const char* k) {
     if (j.contains(k)) return j[k].get<double>();
     return std::nullopt;
 }
+
+// Runs work(0) to work(n - 1) on up to four threads, this one among them.
+void sideBySide(size_t n, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < n;) work(i);
+    };
+    size_t helpers = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, n});
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < helpers; ++t) {
+        try {
+            threads.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: this one does the rest
+        }
+    }
+    run();
+    for (auto& t : threads) t.join();
+}
+
+void readPicture(PictureFile& f) { *f.into = readPngPicture(f.path); }
 
 }  // namespace
 
@@ -174,38 +199,45 @@ void Library::loadDirectory(const std::string& dir) {
         std::string error;
     };
     std::vector<Read> read(files.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
-            Read& r = read[i];
-            try {
-                json j = parseJson(readRegularFile(files[i].string()), /*allowComments=*/true);
-                if (!j.is_object()) throw std::runtime_error("must hold one JSON object");
-                for (const char* k : {"stage", "fonts", "fontAliases", "sounds"})
-                    if (auto it = j.find(k); it != j.end()) r.head[k] = std::move(*it);
-                try {
-                    r.defs = readDefs(j, files[i].filename().string(), files[i].parent_path().string());
-                } catch (const std::exception& e) {
-                    r.error = e.what();
-                }
-            } catch (const FileError& e) {
-                r.error = e.what();
-            } catch (const std::exception& e) {
-                r.error = files[i].string() + ": " + e.what();
-            }
-        }
-    };
-    size_t helpers = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, files.size()});
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < helpers; ++t) {
+    sideBySide(files.size(), [&](size_t i) {
+        Read& r = read[i];
         try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no more threads to be had: this one does the rest
+            json j = parseJson(readRegularFile(files[i].string()), /*allowComments=*/true);
+            if (!j.is_object()) throw std::runtime_error("must hold one JSON object");
+            for (const char* k : {"stage", "fonts", "fontAliases", "sounds"})
+                if (auto it = j.find(k); it != j.end()) r.head[k] = std::move(*it);
+            try {
+                r.defs = readDefs(j, files[i].filename().string(), files[i].parent_path().string());
+            } catch (const std::exception& e) {
+                r.error = e.what();
+            }
+        } catch (const FileError& e) {
+            r.error = e.what();
+        } catch (const std::exception& e) {
+            r.error = files[i].string() + ": " + e.what();
         }
-    }
-    work();
-    for (auto& t : threads) t.join();
+    });
+
+    // The pictures, one by one on the same helpers: the files that name
+    // many would otherwise keep one helper busy long after the others.
+    struct Job {
+        size_t file;
+        PictureFile* picture;
+        std::string error;
+    };
+    std::vector<Job> jobs;
+    for (size_t i = 0; i < files.size(); ++i)
+        for (auto& f : read[i].defs.pictures.files) jobs.push_back({i, &f, {}});
+    sideBySide(jobs.size(), [&](size_t k) {
+        try {
+            readPicture(*jobs[k].picture);
+        } catch (const std::exception& e) {
+            jobs[k].error = e.what();
+        }
+    });
+    for (const auto& job : jobs)
+        if (!job.error.empty() && read[job.file].error.empty())
+            read[job.file].error = files[job.file].filename().string() + ": " + job.error;
 
     for (size_t i = 0; i < files.size(); ++i) {
         std::string origin = files[i].filename().string();
@@ -218,7 +250,15 @@ void Library::loadDirectory(const std::string& dir) {
 
 void Library::loadJson(const json& j, const std::string& origin, const std::string& dir) {
     readHead(j, origin);
-    addDefs(readDefs(j, origin, dir), origin);
+    FileDefs defs = readDefs(j, origin, dir);
+    for (auto& f : defs.pictures.files) {
+        try {
+            readPicture(f);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(origin + ": " + e.what());
+        }
+    }
+    addDefs(std::move(defs), origin);
 }
 
 void Library::readHead(const json& j, const std::string& origin) {
@@ -249,12 +289,13 @@ void Library::readHead(const json& j, const std::string& origin) {
 
 Library::FileDefs Library::readDefs(const json& j, const std::string& origin, const std::string& dir) {
     FileDefs defs;
+    defs.pictures.dir = dir;
     try {
         std::map<std::string, std::vector<Primitive>> art;
         if (j.contains("art"))
             for (auto it = j["art"].begin(); it != j["art"].end(); ++it) {
                 std::vector<Primitive> prims;
-                for (const auto& p : it.value()) prims.push_back(parsePrimitive(p, dir));
+                for (const auto& p : it.value()) prims.push_back(parsePrimitive(p, defs.pictures));
                 art[it.key()] = std::move(prims);
             }
 
@@ -304,7 +345,7 @@ Library::FileDefs Library::readDefs(const json& j, const std::string& origin, co
                             if (a == art.end()) throw std::runtime_error("unknown art '" + cj["art"].get<std::string>() + "'");
                             c.art = a->second;
                         } else {
-                            for (const auto& p : cj["art"]) c.art.push_back(parsePrimitive(p, dir));
+                            for (const auto& p : cj["art"]) c.art.push_back(parsePrimitive(p, defs.pictures));
                         }
                     } else {
                         throw std::runtime_error("child of '" + name + "' is neither symbol, text nor art");

@@ -70,6 +70,17 @@ struct FontDef {
     std::vector<std::string> files;
 };
 
+// A picture file that content names, and the picture it is decoded into
+// once every file has been read.
+struct PictureFile {
+    std::string path;
+    std::shared_ptr<Picture> into;
+};
+struct PictureFiles {
+    std::string dir;  // where the names are found
+    std::vector<PictureFile> files;
+};
+
 class Library {
 public:
     using Factory = std::function<std::shared_ptr<MovieClip>()>;
@@ -122,6 +133,7 @@ private:
     // library so that files can be read side by side.
     struct FileDefs {
         std::vector<std::pair<std::string, std::shared_ptr<SymbolDef>>> symbols, extends;
+        PictureFiles pictures;
     };
     static FileDefs readDefs(const nlohmann::json& j, const std::string& origin, const std::string& dir);
     // The stage, fonts, font aliases and sounds of one file.

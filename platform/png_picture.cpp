@@ -32,7 +32,7 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
 
 }  // namespace
 
-std::shared_ptr<const Picture> readPngPicture(const std::string& path) {
+Picture readPngPicture(const std::string& path) {
     std::string bytes = readRegularFile(path);
     // The size is checked in the header, before any pixel is decoded.
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
@@ -51,13 +51,13 @@ std::shared_ptr<const Picture> readPngPicture(const std::string& path) {
     }
     // Whatever the file's colour type, the picture is premultiplied ARGB:
     // the decoded image is painted onto a surface of that layout.
-    auto pic = std::make_shared<Picture>();
-    pic->width = cairo_image_surface_get_width(png);
-    pic->height = cairo_image_surface_get_height(png);
-    pic->argb.assign(static_cast<size_t>(pic->width) * static_cast<size_t>(pic->height), 0);
-    cairo_surface_t* out = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pic->argb.data()),
-                                                               CAIRO_FORMAT_ARGB32, pic->width, pic->height,
-                                                               pic->width * 4);
+    Picture pic;
+    pic.width = cairo_image_surface_get_width(png);
+    pic.height = cairo_image_surface_get_height(png);
+    pic.argb.assign(static_cast<size_t>(pic.width) * static_cast<size_t>(pic.height), 0);
+    cairo_surface_t* out = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pic.argb.data()),
+                                                               CAIRO_FORMAT_ARGB32, pic.width, pic.height,
+                                                               pic.width * 4);
     cairo_t* cr = cairo_create(out);
     cairo_set_source_surface(cr, png, 0, 0);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

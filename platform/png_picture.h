@@ -2,7 +2,6 @@
 // library at start-up, so the game never waits for one.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/picture.h"
@@ -15,6 +14,6 @@ inline constexpr int kMaxContentPictureSide = 2048;
 // The PNG file at `path`, decoded. Throws std::runtime_error naming the file
 // when it is missing, not a PNG, larger than kMaxContentPictureSide a side or
 // cannot be decoded.
-std::shared_ptr<const Picture> readPngPicture(const std::string& path);
+Picture readPngPicture(const std::string& path);
 
 }  // namespace zx
