@@ -24,14 +24,14 @@ const FontBook& fonts() {
     return book;
 }
 
-struct Spec {
+struct FieldSetup {
     const char* text;
     double size, w, h;
     bool wrap = false;
     TextFormat::Align align = TextFormat::Align::Left;
 };
 
-void setUp(TextField& tf, const Spec& s) {
+void setUp(TextField& tf, const FieldSetup& s) {
     TextFormat f;
     f.font = "Title";
     f.size = s.size;
@@ -54,7 +54,7 @@ TEST(TextLayer, ATextShrinksToItsFloorThenEndsInAnEllipsis) {
     enum Outcome { AsIs, Shrunk, Cut };
     struct Case {
         const char* what;
-        Spec spec;
+        FieldSetup setup;
         Outcome outcome;
     };
     const Case cases[] = {
@@ -71,16 +71,16 @@ TEST(TextLayer, ATextShrinksToItsFloorThenEndsInAnEllipsis) {
     };
     for (const auto& c : cases) {
         TextField tf;
-        setUp(tf, c.spec);
+        setUp(tf, c.setup);
         TextExtent e = measureText(tf, fonts());
         ASSERT_FALSE(e.empty) << c.what;
         EXPECT_TRUE(inBox(e, tf)) << c.what << ": ink " << e.left << ".." << e.right << " x " << e.top << ".."
                                   << e.bottom << " in " << tf.fieldWidth << " x " << tf.fieldHeight;
         EXPECT_EQ(e.shrunk, c.outcome != AsIs) << c.what;
         EXPECT_EQ(e.ellipsized, c.outcome == Cut) << c.what;
-        double floor = fitFloorSize(c.spec.size);
+        double floor = fitFloorSize(c.setup.size);
         if (c.outcome == AsIs) {
-            EXPECT_EQ(e.size, c.spec.size) << c.what;
+            EXPECT_EQ(e.size, c.setup.size) << c.what;
         } else if (c.outcome == Shrunk) {
             EXPECT_GT(e.size, floor) << c.what;
         } else {
