@@ -74,7 +74,15 @@ void leaderboard::frame1() {
     consent->mc("btnYes")->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &leaderboard::pressYes);
     consent->mc("btnNo")->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &leaderboard::closeConsent);
     consent->visible = false;
+    showSending(false, "");
     wireAgain();
+}
+
+// While a score is on its way a loading mark stands in for the SEND button;
+// after a failure the button comes back with a line that says why.
+void leaderboard::showSending(bool sending, const std::string& line) {
+    if (zx::MovieClip* mark = findMc("mcSending")) mark->visible = sending;
+    if (zx::TextField* status = findTf("tf_sendStatus")) status->setText(line);
 }
 
 void leaderboard::refocus(zx::Event&) {
@@ -142,6 +150,7 @@ void leaderboard::submitResult(double score, const std::string& name) {
     submission_->onIOError([this](const std::string&) { handleLoadError(); });
     submission_->load(scoreSubmitRequest(score, name, main ? main->gameID : std::nan(""), mode_));
     mc("btnSubmit")->visible = false;
+    showSending(true, "");
 }
 
 void leaderboard::handleLoadSuccessful() {
@@ -160,6 +169,7 @@ void leaderboard::handleLoadSuccessful() {
 void leaderboard::handleLoadError() {
     if (!onStage() || currentFrame() != 1) return;
     mc("btnSubmit")->visible = true;
+    showSending(false, kNoConnection);
 }
 
 void leaderboard::redirect() { gotoAndStop(2); }
@@ -170,6 +180,8 @@ void leaderboard::frame2() {
     wireClose("btnClose");
     myLoaderRes = std::make_unique<zx::URLLoader>(zx::URLLoader::Format::Variables);
     myLoaderRes->onComplete([this](const zx::URLReply& r) { onResLoad(r); });
+    myLoaderRes->onIOError([this](const std::string&) { onResFailed(); });
+    tf("tf_status")->setText("");
     auto* main = shell::mainOf(this);
     if (!noGame(mode())) myLoaderRes->load(scoreListRequest(main ? main->gameID : std::nan(""), mode(), ListPeriod::AllTime));
     counter = 1;
@@ -201,6 +213,7 @@ void leaderboard::loadPeriod(ListPeriod period, zx::Event& e) {
     counter = 1;
     spacerY = 0;
     mc("mcLoading")->visible = true;
+    tf("tf_status")->setText("");
     auto* main = shell::mainOf(this);
     if (myLoaderRes) myLoaderRes->load(scoreListRequest(main ? main->gameID : std::nan(""), mode(), period));
 }
@@ -221,6 +234,15 @@ void leaderboard::onResLoad(const zx::URLReply& reply) {
         entries.push_back(entry);
         counter += 1;
     }
+    tf("tf_status")->setText(entries.empty() ? kNoScores : "");
+}
+
+// A list that could not be had: the loading mark goes, a line says so, and
+// a tab tries again.
+void leaderboard::onResFailed() {
+    if (!onStage() || currentFrame() != 2) return;
+    mc("mcLoading")->visible = false;
+    tf("tf_status")->setText(kNoConnection);
 }
 
 void leaderboard::removeEntries() {

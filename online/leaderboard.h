@@ -49,6 +49,7 @@ public:
     void loadToday(zx::Event& e);
     void loadYesterday(zx::Event& e);
     void onResLoad(const zx::URLReply& reply);
+    void onResFailed();
     void removeEntries();
 
     void close(zx::Event& e);
@@ -67,6 +68,7 @@ private:
     void loadPeriod(ListPeriod period, zx::Event& e);
     void pressYes(zx::Event& e) { finalSubmit(&e); }
     void refocus(zx::Event& e);
+    void showSending(bool sending, const std::string& line);
     double mode() const;
     // The name entry takes no press in its first moment: a tap meant for
     // the round that just ended must not type into the name or send it.

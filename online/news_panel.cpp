@@ -12,7 +12,7 @@ namespace online {
 
 namespace {
 constexpr double kRowStep = 65;
-constexpr int kFeaturedButtons = 4;
+constexpr size_t kFeaturedButtons = 4;
 // The rows the panel has room for; later rows would spill off the panel.
 constexpr size_t kVisibleRows = 6;
 }  // namespace
@@ -97,11 +97,14 @@ void news_holder_79::onResLoad(const zx::URLReply& reply) {
         if (zx::TextField* line = thumb->findTf("tfd"))
             line->setText(upperCase(plainText(row.at("nick")) + " scored " + plainText(row.at("score"))));
     }
+    tf("tf_status")->setText(holder->numChildren() == 0 ? kNoScores : "");
 }
 
+// Where the rows would be, one line says what happened; the mark goes.
 void news_holder_79::handleLoadError(const std::string&) {
     if (!open()) return;
-    mc("mcLoading")->gotoAndStop("failed");
+    mc("mcLoading")->visible = false;
+    tf("tf_status")->setText(kNoConnection);
 }
 
 void news_holder_79::onResLoad2(const zx::URLReply& reply) {
@@ -110,24 +113,32 @@ void news_holder_79::onResLoad2(const zx::URLReply& reply) {
     auto rows = readRows(reply.data, {"gameMode"}, kFeaturedButtons);
     auto cant = reply.data.find("cant");
     zx::trace("evt.target.data.cant:" + (cant == reply.data.end() ? std::string() : plainText(cant->second)));
-    for (size_t i = 0; i < rows.size(); ++i) {
+    // A button the reply leaves without a game would wait for ever: hidden,
+    // like the heading when no button is left.
+    int shown = 0;
+    for (size_t i = 0; i < kFeaturedButtons; ++i) {
         zx::MovieClip* button = findMc("b" + std::to_string(i + 1));
-        int id = serverGameId(rows[i].at("gameMode"));
-        if (!button || id == 0) continue;  // a button with a bad id stays inert
+        int id = i < rows.size() ? serverGameId(rows[i].at("gameMode")) : 0;
+        if (!button) continue;
+        button->visible = id != 0;
+        if (id == 0) continue;
+        ++shown;
         button->gotoAndStop("g" + std::to_string(id));
         button->prop("num") = zx::Value(rows[i].at("gameMode"));
         button->mouseChildren = false;
         button->buttonMode = true;
         button->addEventListener(zx::MouseEvent::MOUSE_DOWN, this, &news_holder_79::playGame);
     }
+    if (zx::TextField* heading = findTf("tf_featured")) heading->visible = shown > 0;
 }
 
+// No featured games: no buttons that wait for ever, and no heading over
+// nothing.
 void news_holder_79::handleLoadError2(const std::string&) {
     if (!open()) return;
-    for (int i = 1; i <= kFeaturedButtons; ++i) {
-        zx::MovieClip* button = findMc("b" + std::to_string(i));
-        if (zx::MovieClip* mark = button ? button->findMc("mcLoading") : nullptr) mark->gotoAndStop("failed");
-    }
+    for (size_t i = 1; i <= kFeaturedButtons; ++i)
+        if (zx::MovieClip* button = findMc("b" + std::to_string(i))) button->visible = false;
+    if (zx::TextField* heading = findTf("tf_featured")) heading->visible = false;
 }
 
 void news_holder_79::playGame(zx::Event& e) {

@@ -14,6 +14,7 @@ constexpr double kRowGap = 15;
 constexpr size_t kMaxTiles = 16;
 constexpr double kPictureSide = 60;
 
+const char* const kNoGames = "No games yet";
 const char* const kFree = "ios";
 const char* const kPremium = "premium_ios";
 
@@ -51,6 +52,8 @@ void hholders___loading_437::frame1() {
     }
     myLoaderRes = std::make_unique<zx::URLLoader>(zx::URLLoader::Format::Variables);
     myLoaderRes->onComplete([this](const zx::URLReply& r) { onResLoad(r); });
+    myLoaderRes->onIOError([this](const std::string&) { onResFailed(); });
+    tf("tf_status")->setText("");
     myLoaderRes->load(promotionFeed(cacheBustingValue(), type));
     spacerY = 0;
     counter = 0;
@@ -88,6 +91,13 @@ void hholders___loading_437::onResLoad(const zx::URLReply& reply) {
         }
         tile->loadImage(row.at("image"), row.at("link"));
     }
+    tf("tf_status")->setText(holder->numChildren() == 0 ? kNoGames : "");
+}
+
+// No list: the mark goes and a line says so; REFRESH tries again.
+void hholders___loading_437::onResFailed() {
+    mc("mcLoading")->visible = false;
+    tf("tf_status")->setText(kNoConnection);
 }
 
 void PhotoHolder___loading::loadImage(const std::string& picture, const std::string& link) {

@@ -19,6 +19,7 @@ public:
     hholders___loading_437();
     void frame1();
     void onResLoad(const zx::URLReply& reply);
+    void onResFailed();
     void chooseTyp(zx::Event& e);
 
     zx::SharedObject* sopicc = nullptr;

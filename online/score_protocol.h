@@ -27,6 +27,11 @@ std::string checkServerBase(const std::string& value, std::string* why = nullptr
 // network layer refuses: they take their I/O-error path on the next frame.
 std::string serverBase();
 
+// What a panel says where a list would be: a request that failed (or a game
+// without a score server), and a list that came back empty.
+inline constexpr const char* kNoConnection = "No connection. Try again later.";
+inline constexpr const char* kNoScores = "No scores yet";
+
 enum class ListPeriod { AllTime, Today, Yesterday };
 
 // A fresh cache-busting value: a draw from the runtime's random source times

@@ -249,8 +249,10 @@ struct URLLoader::State : Http::Sink {
         if (format == Format::Variables) {
             auto vars = decodeVariables(f.reply.body);
             if (!vars) {
-                // Not variables: the completion never sees it.
+                // Not variables: the request failed, as far as its owner
+                // can tell (no owner waits for ever on a reply it cannot read).
                 zx::trace("a reply that is not URL-encoded variables was dropped");
+                if (ioError) ioError("the reply is not URL-encoded variables");
                 return;
             }
             f.reply.data = std::move(*vars);

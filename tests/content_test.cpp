@@ -54,6 +54,9 @@ std::vector<Named> namesTheCodeAddresses() {
         {"leaderboard", 1, "score"}, {"leaderboard", 1, "tf_record"}, {"leaderboard", 1, "btnClose"},
         {"leaderboard", 1, "btnAgain"}, {"leaderboard", 2, "btnClose"}, {"leaderboard", 2, "btnAgain"},
         {"McMore", 1, "btnClose"}, {"news_holder_79", 2, "btnClose"}, {"homewor_mcHomework_31", 1, "btnExit"},
+        {"leaderboard", 1, "mcSending"}, {"leaderboard", 1, "tf_sendStatus"}, {"leaderboard", 2, "tf_status"},
+        {"news_holder_79", 2, "tf_status"}, {"news_holder_79", 2, "tf_featured"},
+        {"hholders___loading_437", 1, "tf_status"},
     };
     for (int frame : {3, 4, 5, 31}) v.push_back({"MainTimeline", frame, "btnMute", "SoundSwitch"});
     for (int id = 1; id <= 22; ++id)

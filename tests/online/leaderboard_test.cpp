@@ -273,27 +273,101 @@ TEST(Leaderboard, TabsListAllTimeTodayAndYesterday) {
     EXPECT_EQ(seen.back(), "GET /loadAir.php?gameid=236&mod=6&datum=2");
 }
 
-TEST(Leaderboard, WithoutAServerNothingHangsAndNothingIsLost) {
-    OnlineWorld o(false);
-    giveConsent(o);
-    openEntry(o, 5, 20);
-    ASSERT_TRUE(o.w.press("leader.btnSubmit"));
-    EXPECT_FALSE(o.panel()->mc("btnSubmit")->visible);
-    o.w.frames(1);  // the I/O error comes on the next frame
-    EXPECT_TRUE(o.panel()->mc("btnSubmit")->visible);
-    EXPECT_EQ(o.panel()->currentFrame(), 1);
-    EXPECT_FALSE(o.w.rt->transfersPending());
-    ASSERT_TRUE(o.w.press("leader.btnClose"));
+std::string status(OnlineWorld& o) { return o.w.text("leader.tf_status"); }
 
-    openLists(o, 5);
-    o.w.frames(2);
-    EXPECT_TRUE(loading(o));
-    EXPECT_TRUE(rows(o).empty());
+// Offline, and against a server that fails in each way it can: a line says
+// what happened, no mark waits for ever, and the child can try again.
+TEST(Leaderboard, FailuresSayNoConnectionAndNothingSpinsOn) {
+    struct Case {
+        const char* what;
+        bool server;
+        ScoreServer::Behaviour b;
+    };
+    std::vector<Case> cases = {{"no server", false, {}}};
+    ScoreServer::Behaviour b;
+    b.status = 500;
+    b.hasBody = true;
+    b.body = "cant=1&nick0=X&score0=1";
+    cases.push_back({"status 500", true, b});
+    b = {};
+    b.status = 404;
+    cases.push_back({"status 404", true, b});
+    b = {};
+    b.close = true;
+    cases.push_back({"closed", true, b});
+    b = {};
+    b.hasBody = true;
+    b.body = "<html>oops</html>";
+    cases.push_back({"not variables", true, b});
+    b = {};
+    b.hang = true;
+    cases.push_back({"no answer", true, b});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnlineWorld o(c.server);
+        o.server.behave("/loadAir.php", c.b);
+        giveConsent(o);
+        // A submission's reply is never read: any body that arrives counts.
+        bool submitFails = !c.b.hasBody || c.b.status != 0;
+        if (submitFails) o.server.behave("/submitAir.php", c.b);
+        openEntry(o, 5, 20);
+        EXPECT_EQ(o.w.text("leader.tf_sendStatus"), "");
+        ASSERT_TRUE(o.w.press("leader.btnSubmit"));
+        // While the score is on its way a mark stands where SEND was.
+        EXPECT_FALSE(o.panel()->mc("btnSubmit")->visible);
+        EXPECT_TRUE(o.panel()->mc("mcSending")->visible);
+        o.net();
+        if (submitFails) {
+            EXPECT_TRUE(o.panel()->mc("btnSubmit")->visible);
+            EXPECT_FALSE(o.panel()->mc("mcSending")->visible);
+            EXPECT_EQ(o.w.text("leader.tf_sendStatus"), online::kNoConnection);
+            EXPECT_EQ(o.panel()->currentFrame(), 1);
+        } else {
+            EXPECT_EQ(o.panel()->currentFrame(), 2);
+        }
+        o.net();
+        EXPECT_FALSE(o.w.rt->transfersPending());
+        ASSERT_TRUE(o.w.press("leader.btnClose"));
+
+        openLists(o, 5);
+        EXPECT_TRUE(loading(o));
+        EXPECT_EQ(status(o), "");
+        o.net();
+        EXPECT_FALSE(loading(o));
+        EXPECT_EQ(status(o), online::kNoConnection);
+        EXPECT_TRUE(rows(o).empty());
+        // A tab tries again: the mark while it is on its way, then the line.
+        ASSERT_TRUE(o.w.press("leader.btn2"));
+        EXPECT_TRUE(loading(o));
+        EXPECT_EQ(status(o), "");
+        o.net();
+        EXPECT_FALSE(loading(o));
+        EXPECT_EQ(status(o), online::kNoConnection);
+        if (!c.server) {
+            EXPECT_EQ(o.server.requestCount(), 0u);
+            EXPECT_FALSE(o.w.rt->http().log().back().refused.empty());
+        }
+        EXPECT_TRUE(o.w.rt->errors().empty());
+    }
+}
+
+TEST(Leaderboard, AnEmptyListSaysSoAndALaterListClearsTheLine) {
+    OnlineWorld o;
+    o.server.setClock([] { return kNow; });
+    o.server.addScore({"yesterday", "4", "236", "6", kNow - kDay});
+    openLists(o, 6);
+    o.net();
+    EXPECT_EQ(rows(o), std::vector<std::string>{"01. YESTERDAY 4"});
+    EXPECT_EQ(status(o), "");
     ASSERT_TRUE(o.w.press("leader.btn2"));
-    o.w.frames(2);
-    EXPECT_TRUE(loading(o));
-    EXPECT_EQ(o.server.requestCount(), 0u);
-    EXPECT_FALSE(o.w.rt->http().log().back().refused.empty());
+    o.net();
+    EXPECT_TRUE(rows(o).empty());
+    EXPECT_FALSE(loading(o));
+    EXPECT_EQ(status(o), online::kNoScores);
+    ASSERT_TRUE(o.w.press("leader.btn3"));
+    o.net();
+    EXPECT_EQ(rows(o), std::vector<std::string>{"01. YESTERDAY 4"});
+    EXPECT_EQ(status(o), "");
 }
 
 TEST(Leaderboard, ListsWithoutAGameWaitForATab) {
@@ -307,21 +381,6 @@ TEST(Leaderboard, ListsWithoutAGameWaitForATab) {
         o.net();
         EXPECT_EQ(o.seen(), std::vector<std::string>{"GET /loadAir.php?gameid=236&mod=" + zx::numberToString(mode)});
         EXPECT_FALSE(loading(o));
-    }
-}
-
-TEST(Leaderboard, FailedListsKeepTheLoadingMark) {
-    for (int status : {404, 500}) {
-        OnlineWorld o;
-        ScoreServer::Behaviour b;
-        b.status = status;
-        b.hasBody = true;
-        b.body = "cant=1&nick0=X&score0=1";
-        o.server.behave("/loadAir.php", b);
-        openLists(o, 5);
-        o.net();
-        EXPECT_TRUE(loading(o)) << status;
-        EXPECT_TRUE(rows(o).empty()) << status;
     }
 }
 

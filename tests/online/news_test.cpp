@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "online/news_panel.h"
+#include "online/score_protocol.h"
 #include "tests/shell/shell_helpers.h"
 #include "tests/support/score_server.h"
 
@@ -139,12 +140,14 @@ TEST(News, OnlyWholeGameIdsOneToTwentyTwoCount) {
     n.settle();
     ASSERT_EQ(n.holder()->numChildren(), 1);
     EXPECT_EQ(static_cast<zx::MovieClip*>(n.holder()->getChildAt(0))->tf("tf")->text(), "MATH CONNECT");
-    // Featured: at most four rows; a bad id leaves its button as it was, inert.
-    EXPECT_EQ(n.w.clip("news.b1")->currentLabel(), "loading");
+    // Featured: at most four rows; a button with a bad id is hidden.
+    EXPECT_FALSE(n.w.clip("news.b1")->visible);
     EXPECT_EQ(n.w.clip("news.b2")->currentLabel(), "g12");
-    EXPECT_EQ(n.w.clip("news.b3")->currentLabel(), "loading");
-    EXPECT_EQ(n.w.clip("news.b4")->currentLabel(), "loading");
-    EXPECT_FALSE(n.w.press("news.b1") && n.w.label() != "home");
+    EXPECT_TRUE(n.w.clip("news.b2")->visible);
+    EXPECT_FALSE(n.w.clip("news.b3")->visible);
+    EXPECT_FALSE(n.w.clip("news.b4")->visible);
+    EXPECT_TRUE(n.w.field("news.tf_featured")->visible);
+    EXPECT_FALSE(n.w.press("news.b1"));
     EXPECT_EQ(n.w.label(), "home");
 }
 
@@ -158,33 +161,64 @@ TEST(News, FeaturedCountTwoSetsTwoButtonsAndSixSetsFour) {
         n.open();
         n.settle();
         for (size_t i = 0; i < 4; ++i) {
-            std::string want = i < count ? "g" + ids[i] : "loading";
-            EXPECT_EQ(n.w.clip("news.b" + std::to_string(i + 1))->currentLabel(), want);
+            auto* button = n.w.clip("news.b" + std::to_string(i + 1));
+            // A button the reply leaves without a game is hidden, not left waiting.
+            EXPECT_EQ(button->visible, i < count) << i;
+            if (i < count) {
+                EXPECT_EQ(button->currentLabel(), "g" + ids[i]);
+            }
         }
     }
 }
 
-TEST(News, FailingFeedsShowTheirMarks) {
-    NewsWorld n;
-    ScoreServer::Behaviour broken;
-    broken.status = 500;
-    n.server.behave("/settings/zumbra/loadLatest.php", broken);
-    n.open();
-    n.settle();
-    EXPECT_EQ(n.w.clip("news.mcLoading")->currentLabel(), "failed");
-    EXPECT_TRUE(n.w.clip("news.mcLoading")->visible);
-    for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(n.w.clip("news.b" + std::to_string(i) + ".mcLoading")->currentLabel(), "failed");
-    EXPECT_EQ(n.holder()->numChildren(), 0);
+// Offline or against a failing server: one line where the rows would be,
+// no mark left waiting, no featured buttons and no heading over nothing.
+TEST(News, FailingFeedsSayNoConnectionAndNothingSpinsOn) {
+    const struct {
+        const char* what;
+        int status;
+        bool close;
+        bool server;
+    } cases[] = {{"no server", 0, false, false}, {"status 500", 500, false, true}, {"closed", 0, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewsWorld n;
+        n.score("a", "1", "1");
+        if (!c.server) n.w.rt->setSetting("scoreServer", "");
+        ScoreServer::Behaviour broken;
+        broken.status = c.status;
+        broken.close = c.close;
+        n.server.behave("/settings/zumbra/loadLatest.php", broken);
+        n.open();
+        EXPECT_TRUE(n.w.clip("news.mcLoading")->visible);
+        EXPECT_EQ(n.w.text("news.tf_status"), "");
+        n.settle();
+        EXPECT_FALSE(n.w.clip("news.mcLoading")->visible);
+        EXPECT_EQ(n.w.text("news.tf_status"), online::kNoConnection);
+        for (int i = 1; i <= 4; ++i) EXPECT_FALSE(n.w.clip("news.b" + std::to_string(i))->visible) << i;
+        EXPECT_FALSE(n.w.field("news.tf_featured")->visible);
+        EXPECT_EQ(n.holder()->numChildren(), 0);
+        EXPECT_FALSE(n.w.rt->http().pending());
+        // Closing and opening again tries again.
+        ASSERT_TRUE(n.w.press("news.btnClose"));
+        n.w.rt->setSetting("scoreServer", n.server.base());
+        n.server.clearBehaviours();
+        n.open();
+        n.settle();
+        EXPECT_EQ(n.holder()->numChildren(), 1);
+        EXPECT_EQ(n.w.text("news.tf_status"), "");
+        EXPECT_TRUE(n.w.clip("news.b1")->visible);
+        EXPECT_TRUE(n.w.field("news.tf_featured")->visible);
+    }
 }
 
-TEST(News, WithoutAServerTheMarksFailAndNothingHangs) {
+TEST(News, AnEmptyFeedSaysNoScoresYet) {
     NewsWorld n;
-    n.w.rt->setSetting("scoreServer", "");
     n.open();
-    n.w.frames(2);
-    EXPECT_EQ(n.w.clip("news.mcLoading")->currentLabel(), "failed");
-    EXPECT_FALSE(n.w.rt->http().pending());
+    n.settle();
+    EXPECT_EQ(n.holder()->numChildren(), 0);
+    EXPECT_FALSE(n.w.clip("news.mcLoading")->visible);
+    EXPECT_EQ(n.w.text("news.tf_status"), online::kNoScores);
 }
 
 TEST(News, CloseAndReopenBeforeTheRepliesShowsOneSetOfRows) {

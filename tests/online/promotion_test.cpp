@@ -6,6 +6,7 @@
 
 #include "online/more_games.h"
 #include "online/promotion_grid.h"
+#include "online/score_protocol.h"
 #include "tests/shell/shell_helpers.h"
 #include "tests/support/score_server.h"
 
@@ -225,4 +226,42 @@ TEST(PromotionGrid, RowsStopAtTheFirstOneMissingAPictureOrLink) {
     g.open();
     g.settle();
     EXPECT_EQ(g.tiles().size(), 1u);
+}
+
+// Offline or against a failing server the grid says so, and no mark waits
+// for ever; REFRESH asks again. An empty list says that there is nothing.
+TEST(PromotionGrid, AFailedOrEmptyListSaysWhatHappened) {
+    const struct {
+        const char* what;
+        bool server;
+        int status;
+        bool close;
+    } cases[] = {{"no server", false, 0, false}, {"status 500", true, 500, false}, {"closed", true, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GridWorld g;
+        if (!c.server) g.w.rt->setSetting("scoreServer", "");
+        ScoreServer::Behaviour b;
+        b.status = c.status;
+        b.close = c.close;
+        g.server.behave("/promo/loadiosMore.php", b);
+        g.open();
+        EXPECT_TRUE(g.grid()->mc("mcLoading")->visible);
+        EXPECT_EQ(g.grid()->tf("tf_status")->text(), "");
+        g.settle();
+        EXPECT_FALSE(g.grid()->mc("mcLoading")->visible);
+        EXPECT_EQ(g.grid()->tf("tf_status")->text(), online::kNoConnection);
+        EXPECT_TRUE(g.tiles().empty());
+
+        g.w.rt->setSetting("scoreServer", g.server.base());
+        g.list({});
+        g.w.advance(500);  // the overlay's buttons are armed
+        ASSERT_TRUE(g.w.press("OurGames.btnMore"));
+        EXPECT_TRUE(g.grid()->mc("mcLoading")->visible);
+        EXPECT_EQ(g.grid()->tf("tf_status")->text(), "");
+        g.settle();
+        EXPECT_FALSE(g.grid()->mc("mcLoading")->visible);
+        EXPECT_EQ(g.grid()->tf("tf_status")->text(), "No games yet");
+        EXPECT_TRUE(g.w.rt->errors().empty());
+    }
 }

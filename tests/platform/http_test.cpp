@@ -220,7 +220,8 @@ TEST(Http, ALoaderThatGoesTakesItsTransferWithIt) {
     EXPECT_EQ(w.server.scores()[0].nick, "Ann");
 }
 
-TEST(Http, AReplyThatIsNotVariablesReachesNoHandler) {
+// A reply that cannot be read is a failure: no owner waits on it for ever.
+TEST(Http, AReplyThatIsNotVariablesIsAnError) {
     World w;
     ScoreServer::Behaviour html;
     html.hasBody = true;
@@ -231,7 +232,8 @@ TEST(Http, AReplyThatIsNotVariablesReachesNoHandler) {
     out.watch(loader);
     loader.load({w.url("/loadAir.php")});
     w.settle();
-    EXPECT_EQ(out.completes + out.errors, 0);
+    EXPECT_EQ(out.completes, 0);
+    EXPECT_EQ(out.errors, 1);
     EXPECT_FALSE(w.rt->transfersPending());
 }
 
