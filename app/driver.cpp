@@ -139,6 +139,26 @@ public:
             if (cmd == "down") rt_->pointerDown(x, y);
             if (cmd == "up") rt_->pointerUp(x, y);
             if (cmd == "move") rt_->pointerMove(x, y);
+        } else if (cmd == "wheel") {
+            need(3, 3);
+            double steps = number(args[2], "steps");
+            if (std::fabs(steps) > 1000) throw CommandError("wheel: steps must lie between -1000 and 1000");
+            rt_->wheel(number(args[0], "x"), number(args[1], "y"), steps);
+        } else if (cmd == "drag") {
+            need(4, 5);
+            double x0 = number(args[0], "x"), y0 = number(args[1], "y");
+            double x1 = number(args[2], "x"), y1 = number(args[3], "y");
+            long long steps = args.size() > 4 ? integer(args[4], "steps") : 10;
+            if (steps < 1 || steps > 1000) throw CommandError("drag: steps must lie between 1 and 1000");
+            // As a finger drags: pressed, moved a frame at a time, released.
+            rt_->pointerMove(x0, y0);
+            rt_->pointerDown(x0, y0);
+            for (long long i = 1; i <= steps; ++i) {
+                double f = static_cast<double>(i) / static_cast<double>(steps);
+                rt_->advanceFrames(1);
+                rt_->pointerMove(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f);
+            }
+            rt_->pointerUp(x1, y1);
         } else if (cmd == "type") {
             // The rest of the line, spaces included.
             std::string text = line.size() > 5 ? line.substr(line.find("type") + 5) : "";

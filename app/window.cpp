@@ -153,6 +153,14 @@ bool handle(const SDL_Event& ev, zx::Runtime& rt, View& view, bool& redrawAll, S
             else
                 rt.pointerUp(sx, sy);
             break;
+        case SDL_MOUSEWHEEL: {
+            if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+            // Up, away from the player, goes back towards the top of a list.
+            double steps = -static_cast<double>(ev.wheel.preciseY);
+            if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+            rt.wheel(rt.pointerX(), rt.pointerY(), steps);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:

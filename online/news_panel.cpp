@@ -13,8 +13,6 @@ namespace online {
 namespace {
 constexpr double kRowStep = 65;
 constexpr size_t kFeaturedButtons = 4;
-// The rows the panel has room for; later rows would spill off the panel.
-constexpr size_t kVisibleRows = 6;
 }  // namespace
 
 int serverGameId(const std::string& text) {
@@ -80,7 +78,6 @@ void news_holder_79::onResLoad(const zx::URLReply& reply) {
     for (const Row& row : readRows(reply.data, {"nick", "score", "gameMode"})) {
         int id = serverGameId(row.at("gameMode"));
         if (id == 0) continue;
-        if (holder->numChildren() >= static_cast<int>(kVisibleRows)) break;
         auto thumb = lib.create("ThumbHolder");
         if (!thumb) return;
         thumb->prop("num") = zx::Value(row.at("gameMode"));

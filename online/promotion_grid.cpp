@@ -10,8 +10,6 @@ namespace {
 constexpr double kColumnStep = 103;
 constexpr int kPerRow = 4;
 constexpr double kRowGap = 15;
-// The tiles the overlay has room for: four rows of four.
-constexpr size_t kMaxTiles = 16;
 constexpr double kPictureSide = 60;
 
 const char* const kNoGames = "No games yet";
@@ -74,7 +72,7 @@ void hholders___loading_437::onResLoad(const zx::URLReply& reply) {
     zx::MovieClip* holder = mc("holder");
     bool premium = listType() == kPremium;
     auto& lib = zx::Runtime::current().library();
-    for (const Row& row : readRows(reply.data, {"image", "link"}, kMaxTiles)) {
+    for (const Row& row : readRows(reply.data, {"image", "link"})) {
         auto tile = lib.create<PhotoHolder___loading>("PhotoHolder___loading");
         if (!tile) return;
         holder->addChild(tile);

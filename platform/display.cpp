@@ -74,6 +74,10 @@ Matrix DisplayObject::localMatrix() const {
     m.d = cs * scaleY;
     m.tx = x;
     m.ty = y;
+    if (scrollRect) {
+        m.tx -= m.a * scrollRect->x + m.c * scrollRect->y;
+        m.ty -= m.b * scrollRect->x + m.d * scrollRect->y;
+    }
     return m;
 }
 
@@ -188,6 +192,13 @@ bool DisplayObject::takeTimelineTransform(double nx, double ny, double nsx, doub
     applied_ = {x, y, scaleX, scaleY, rotation, alpha};
     hasApplied_ = true;
     return true;
+}
+
+bool DisplayObject::windowContains(double sx, double sy) const {
+    if (!scrollRect) return true;
+    double lx, ly;
+    globalToLocal(sx, sy, lx, ly);
+    return scrollRect->contains(lx, ly);
 }
 
 // ----------------------------------------------------------------- Shape
@@ -312,6 +323,7 @@ TextField* DisplayObjectContainer::tf(const std::string& n) const {
 }
 
 Rect DisplayObjectContainer::localBounds() const {
+    if (scrollRect) return *scrollRect;  // the window, whatever its content
     Rect r = graphics.bounds();
     for (const auto& c : children_) {
         Rect cb = c->localBounds();
@@ -322,6 +334,7 @@ Rect DisplayObjectContainer::localBounds() const {
 
 bool DisplayObjectContainer::hitTestPoint(double sx, double sy) const {
     if (!visible) return false;
+    if (!windowContains(sx, sy)) return false;
     for (const auto& c : children_)
         if (c->hitTestPoint(sx, sy)) return true;
     if (graphics.empty()) return false;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace zx {
 
 class DisplayObjectContainer;
 class MovieClip;
+class Shape;
 class Stage;
 class TextField;
 class Runtime;
@@ -61,6 +63,20 @@ public:
     bool visible = true;
     bool mouseEnabled = true;
     bool cacheAsBitmap = false;  // a hint; every object's art is cached anyway
+    // A window onto a container's content: only the area of scrollRect (in
+    // the content's own coordinates) shows, with its top-left corner at the
+    // object's origin. Nothing of the content outside it is drawn or takes
+    // a press; moving the rectangle scrolls the content.
+    std::optional<Rect> scrollRect;
+    void setScrollRect(double wx, double wy, double ww, double wh) {
+        Rect r;
+        r.x = wx;
+        r.y = wy;
+        r.w = ww;
+        r.h = wh;
+        r.empty = false;
+        scrollRect = r;
+    }
 
     // Size of the bounds in the parent's space; setting rescales.
     double width() const;
@@ -78,6 +94,7 @@ public:
     Stage* stage() const;
     bool onStage() const { return stage() != nullptr; }
 
+    // From the object's content to its parent (a scrollRect's offset included).
     Matrix localMatrix() const;
     Matrix globalMatrix() const;  // to stage coordinates
     void globalToLocal(double sx, double sy, double& lx, double& ly) const;
@@ -89,6 +106,8 @@ public:
     Rect boundsIn(const DisplayObject* space) const;
     // Whether the visible art under a stage point belongs to this object.
     virtual bool hitTestPoint(double stageX, double stageY) const;
+    // Whether a stage point lies within the scrollRect window (true without one).
+    bool windowContains(double stageX, double stageY) const;
 
     // Dynamic properties that code puts on clips (num, letter, res, ...).
     Value& prop(const std::string& key) { return props_[key]; }
@@ -155,6 +174,10 @@ public:
 
     // The container's own art, drawn below its children (Sprite and MovieClip).
     Graphics graphics;
+    // Art drawn over the children, in the coordinates of the container's
+    // scrollRect window (it does not scroll) and within it; part of neither
+    // the bounds nor the presses (a scroll mark).
+    std::shared_ptr<Shape> overlay;
 
 private:
     void detach(size_t index);

@@ -1,4 +1,5 @@
 #include "platform/library.h"
+#include "platform/scroll.h"
 
 #include <algorithm>
 #include <atomic>
@@ -314,6 +315,13 @@ Library::FileDefs Library::readDefs(const json& j, const std::string& origin) {
                     if (cj.contains("mouseEnabled")) c.mouseEnabled = cj["mouseEnabled"].get<bool>();
                     if (cj.contains("mouseChildren")) c.mouseChildren = cj["mouseChildren"].get<bool>();
                     if (cj.contains("buttonMode")) c.buttonMode = cj["buttonMode"].get<bool>();
+                    if (cj.contains("scroll")) {
+                        const auto& sj = cj["scroll"];
+                        if (!sj.is_array() || sj.size() != 2 || !sj[0].is_number() || !sj[1].is_number() ||
+                            !(sj[0].get<double>() > 0) || !(sj[1].get<double>() > 0))
+                            throw std::runtime_error("\"scroll\" must be [width, height], both above 0");
+                        c.scroll = std::pair{sj[0].get<double>(), sj[1].get<double>()};
+                    }
                     if (cj.contains("texts"))
                         for (auto tt = cj["texts"].begin(); tt != cj["texts"].end(); ++tt)
                             c.texts[tt.key()] = tt.value().get<std::string>();
@@ -411,6 +419,7 @@ std::shared_ptr<DisplayObject> Library::instantiate(const ChildDef& def, std::ve
             auto clip = createClip(def.symbol, entries);
             if (def.mouseChildren) clip->mouseChildren = *def.mouseChildren;
             if (def.buttonMode) clip->buttonMode = *def.buttonMode;
+            if (def.scroll) makeScrollable(clip, def.scroll->first, def.scroll->second);
             obj = clip;
             break;
         }

@@ -49,6 +49,9 @@ struct ChildDef {
     std::vector<MotionKey> keys;                  // sorted by frame
     std::map<std::string, std::string> texts;     // "a.b" path of a text field below -> text
     std::optional<bool> mouseEnabled, mouseChildren, buttonMode;
+    // A clip that shows its content through a window of this width and
+    // height, scrolling it when it is taller ("scroll": [w, h]).
+    std::optional<std::pair<double, double>> scroll;
 };
 
 struct SymbolDef {

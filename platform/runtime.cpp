@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/links.h"
+#include "platform/scroll.h"
 #include "platform/timer.h"
 #include "platform/tween_engine.h"
 
@@ -260,6 +261,13 @@ void Runtime::settle() {
         runEntries(batch);
     }
     --depth_;
+    // Lists whose content changed keep their offset within it and their
+    // scroll mark in step.
+    scrollAreas_.erase(std::remove_if(scrollAreas_.begin(), scrollAreas_.end(),
+                                      [](const std::weak_ptr<DisplayObjectContainer>& w) { return w.expired(); }),
+                       scrollAreas_.end());
+    for (const auto& w : scrollAreas_)
+        if (auto area = w.lock()) refreshScroll(*area);
     // Removed objects may go now that no handler holds them.
     while (!graveyard_.empty()) {
         auto dead = std::move(graveyard_);
@@ -316,6 +324,7 @@ void Runtime::share(const std::string& text, const std::string& link) {
 
 DisplayObject* Runtime::hit(DisplayObject* obj, double x, double y) {
     if (!obj->visible) return nullptr;
+    if (!obj->windowContains(x, y)) return nullptr;  // scrolled out of its window
     switch (obj->kind()) {
         case DisplayObject::Kind::Text:
             return obj->mouseEnabled && obj->hitTestPoint(x, y) ? obj : nullptr;
@@ -430,15 +439,61 @@ void Runtime::showHeld(bool down) {
     if (mc->currentFrame() != mc->frameOfLabel(label)) mc->gotoAndStop(label);
 }
 
+namespace {
+
+bool shownOnStage(const DisplayObject* obj) {
+    if (!obj->onStage()) return false;
+    for (const DisplayObject* o = obj; o; o = o->parent())
+        if (!o->visible) return false;
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<DisplayObjectContainer> Runtime::scrollAreaAt(double x, double y, DisplayObject* target) {
+    for (auto it = scrollAreas_.rbegin(); it != scrollAreas_.rend(); ++it) {
+        auto area = it->lock();
+        if (!area || !shownOnStage(area.get()) || !area->windowContains(x, y)) continue;
+        // Only where nothing covers the list: the press reaches something
+        // of the list, or falls through a gap in it to what holds it.
+        auto* below = dynamic_cast<DisplayObjectContainer*>(target);
+        if (!target || !(area->contains(target) || (below && below->contains(area.get())))) continue;
+        if (scrollRange(*area) > 0) return area;
+    }
+    return nullptr;
+}
+
 void Runtime::pointerMove(double x, double y) {
     dispatchTopLevel(
         [&] {
             pointerX_ = x;
             pointerY_ = y;
+            if (pressed_ && pressWaits_) {
+                auto area = dragArea_.lock();
+                if (!dragging_ && std::hypot(x - pressX_, y - pressY_) > kScrollSlop) {
+                    // A drag: the list follows the pointer from where the
+                    // press began, and the press is not delivered.
+                    dragging_ = true;
+                    dragY_ = pressY_;
+                    showHeld(false);
+                    heldButton_.reset();
+                    heldOver_.reset();
+                }
+                if (dragging_ && area) scrollBy(*area, dragY_ - y);
+                dragY_ = y;
+            }
             updateHover();
             if (pressed_) showHeld(true);
         },
         "pointer move");
+}
+
+void Runtime::wheel(double x, double y, double steps) {
+    dispatchTopLevel(
+        [&] {
+            if (auto area = scrollAreaAt(x, y, targetAt(x, y))) scrollBy(*area, steps * kWheelStep);
+        },
+        "wheel");
 }
 
 void Runtime::pointerDown(double x, double y) {
@@ -457,6 +512,16 @@ void Runtime::pointerDown(double x, double y) {
             heldButton_ = button ? button->weak_from_this() : std::weak_ptr<DisplayObject>();
             heldOver_ = whole ? whole->weak_from_this() : std::weak_ptr<DisplayObject>();
             showHeld(true);
+            pressWaits_ = false;
+            dragging_ = false;
+            if (auto area = scrollAreaAt(x, y, t)) {
+                // In a list that scrolls: a press or the start of a drag.
+                pressWaits_ = true;
+                dragArea_ = area;
+                pressX_ = x;
+                pressY_ = y;
+                return;
+            }
             Event e(MouseEvent::MOUSE_DOWN, true);
             e.stageX = x;
             e.stageY = y;
@@ -469,6 +534,29 @@ void Runtime::pointerDown(double x, double y) {
 void Runtime::pointerUp(double x, double y) {
     dispatchTopLevel(
         [&] {
+            if (pressWaits_) {
+                pressWaits_ = false;
+                bool dragged = dragging_;
+                dragging_ = false;
+                if (dragged) {
+                    // The drag was the whole gesture: no release to deliver.
+                    pointerX_ = x;
+                    pointerY_ = y;
+                    pressed_ = false;
+                    showHeld(false);
+                    heldButton_.reset();
+                    heldOver_.reset();
+                    updateHover();
+                    return;
+                }
+                // No drag: the press is delivered where it began, then the release.
+                if (auto t = pressTarget_.lock(); t && t->onStage()) {
+                    Event down(MouseEvent::MOUSE_DOWN, true);
+                    down.stageX = pressX_;
+                    down.stageY = pressY_;
+                    bubble(down, t.get());
+                }
+            }
             pointerX_ = x;
             pointerY_ = y;
             pressed_ = false;

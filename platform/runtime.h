@@ -72,6 +72,9 @@ public:
     void pointerMove(double x, double y);
     void pointerDown(double x, double y);
     void pointerUp(double x, double y);
+    // The mouse wheel turned over a stage point: `steps` notches, positive
+    // towards the end of a list (down). It scrolls the list under the point.
+    void wheel(double x, double y, double steps);
     void keyDown(int keyCode, const std::string& text = "");
     void typeText(const std::string& utf8);
     double pointerX() const { return pointerX_; }
@@ -116,6 +119,9 @@ public:
 
     // ---- for the display list, timers and tweens
     void retire(std::shared_ptr<DisplayObject> obj);
+    // A container that scrolls (see scroll.h): a press that lands in its
+    // window waits to see whether it is a drag before it is a press.
+    void addScrollArea(const std::shared_ptr<DisplayObjectContainer>& c) { scrollAreas_.push_back(c); }
     void queueEntries(const std::vector<FrameEntry>& entries);
     void runEntries(const std::vector<FrameEntry>& entries);
     void scheduleTimer(const std::shared_ptr<Timer>& t);
@@ -137,6 +143,9 @@ private:
     void collectClips(DisplayObject* obj, std::vector<std::weak_ptr<DisplayObject>>& out);
     void collectListeners(DisplayObject* obj, const std::string& type, std::vector<std::weak_ptr<DisplayObject>>& out);
     DisplayObject* hit(DisplayObject* obj, double x, double y);
+    // The scrolling container whose window holds the point, that has room to
+    // scroll and that `target` (what a press there reaches) belongs to.
+    std::shared_ptr<DisplayObjectContainer> scrollAreaAt(double x, double y, DisplayObject* target);
 
     std::shared_ptr<Library> library_;
     std::shared_ptr<Stage> stage_;
@@ -173,6 +182,13 @@ private:
     std::weak_ptr<DisplayObject> pressTarget_;
     std::weak_ptr<DisplayObject> heldButton_;
     std::weak_ptr<DisplayObject> heldOver_;
+    std::vector<std::weak_ptr<DisplayObjectContainer>> scrollAreas_;
+    // A press in a scrolling list waits: a release where it began delivers
+    // it; a move beyond the slop turns it into a drag of the list instead.
+    bool pressWaits_ = false;
+    bool dragging_ = false;
+    std::weak_ptr<DisplayObjectContainer> dragArea_;
+    double pressX_ = 0, pressY_ = 0, dragY_ = 0;
     void showHeld(bool down);
     Runtime* previous_ = nullptr;
 };

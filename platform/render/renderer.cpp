@@ -176,6 +176,8 @@ bool sameMatrix(const Matrix& p, const Matrix& q) {
     return p.a == q.a && p.b == q.b && p.c == q.c && p.d == q.d && p.tx == q.tx && p.ty == q.ty;
 }
 
+bool sameRect(const SDL_Rect& p, const SDL_Rect& q) { return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h; }
+
 int64_t areaOf(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
 
 // Joins damaged areas that lie close together, so that each area drawn
@@ -247,7 +249,7 @@ const std::vector<SDL_Rect>& Renderer::update(const Stage& stage, const Viewport
             const Item& o = drawn_[it->second];
             matched[it->second] = true;
             if (o.entry != n.entry || o.version != n.version || o.alpha != n.alpha || o.caret != n.caret ||
-                o.rough || !sameMatrix(o.m, n.m)) {
+                o.rough || !sameMatrix(o.m, n.m) || o.clipped != n.clipped || !sameRect(o.clip, n.clip)) {
                 damage_.push_back(o.bounds);
                 damage_.push_back(n.bounds);
             } else {
@@ -312,24 +314,43 @@ void Renderer::paint(const Stage& stage, const Viewport& vp, std::vector<Item>& 
     SDL_RenderFillRect(sdl_, &c);
     for (Item& it : items) {
         if (clip && !SDL_HasIntersection(&it.bounds, &c)) continue;
+        SDL_Rect within;
+        if (it.clipped) {
+            if (!SDL_IntersectRect(&it.clip, &c, &within)) continue;
+            SDL_RenderSetClipRect(sdl_, &within);
+        }
         if (it.entry->texture) composite(*it.entry, it.m, it.alpha);
         it.rough = it.rough || it.entry->turnedFast;
         if (it.caret) {
             auto* tf = static_cast<const TextField*>(it.key);
             drawCaret(*it.entry, it.m, tf->textColor(), it.alpha);
         }
+        if (it.clipped) SDL_RenderSetClipRect(sdl_, &c);
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
 void Renderer::plan(const DisplayObject& obj, const Matrix& parent, double parentAlpha, const Stage& stage,
-                    std::vector<Item>& out) {
+                    std::vector<Item>& out, const SDL_Rect* clip) {
     if (!obj.visible) return;
     double alpha = parentAlpha * std::clamp(obj.alpha, 0.0, 1.0);
     if (alpha < 0.5 / 255) return;
     Matrix m = &obj == &stage ? parent : parent * obj.localMatrix();
     double scale = m.scaleFactor();
     if (!(scale > 1e-6) || !std::isfinite(scale)) return;
+    // A scrollRect window: what lies inside is drawn within the output
+    // pixels of the window (the box around it, should it be turned), and
+    // within any window around it.
+    SDL_Rect window;
+    if (obj.scrollRect) {
+        Rect r = m.transform(*obj.scrollRect);
+        if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.w) || !std::isfinite(r.h)) return;
+        auto px = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e8, 1e8))); };
+        window = {px(r.x), px(r.y), px(r.x + r.w) - px(r.x), px(r.y + r.h) - px(r.y)};
+        if (window.w <= 0 || window.h <= 0) return;
+        if (clip && !SDL_IntersectRect(clip, &window, &window)) return;
+        clip = &window;
+    }
 
     const Graphics* art = artOf(obj);
     if ((art && !art->empty()) || obj.kind() == DisplayObject::Kind::Text) {
@@ -350,8 +371,11 @@ void Renderer::plan(const DisplayObject& obj, const Matrix& parent, double paren
                 b.w = static_cast<int>(std::ceil(r.x + r.w)) + 2 - b.x;
                 b.h = static_cast<int>(std::ceil(r.y + r.h)) + 2 - b.y;
                 SDL_Rect output{0, 0, outW_, outH_};
+                if (clip && !SDL_IntersectRect(&b, clip, &b)) b = {0, 0, 0, 0};
                 if (std::isfinite(r.x) && std::isfinite(r.y) && SDL_HasIntersection(&b, &output)) {
                     Item it;
+                    it.clipped = clip != nullptr;
+                    if (clip) it.clip = *clip;
                     it.obj = obj.weak_from_this();
                     it.key = &obj;
                     it.entry = e;
@@ -365,9 +389,19 @@ void Renderer::plan(const DisplayObject& obj, const Matrix& parent, double paren
             }
         }
     }
-    if (obj.kind() == DisplayObject::Kind::Container)
-        for (const auto& child : static_cast<const DisplayObjectContainer&>(obj).children())
-            plan(*child, m, alpha, stage, out);
+    if (obj.kind() == DisplayObject::Kind::Container) {
+        const auto& box = static_cast<const DisplayObjectContainer&>(obj);
+        for (const auto& child : box.children()) plan(*child, m, alpha, stage, out, clip);
+        if (box.overlay) {
+            // Over the children, in the window's own coordinates.
+            Matrix still = m;
+            if (obj.scrollRect) {
+                still.tx += m.a * obj.scrollRect->x + m.c * obj.scrollRect->y;
+                still.ty += m.b * obj.scrollRect->x + m.d * obj.scrollRect->y;
+            }
+            plan(*box.overlay, still, alpha, stage, out, clip);
+        }
+    }
 }
 
 RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {

@@ -96,12 +96,14 @@ public:
         double alpha = 1;
         bool caret = false;
         bool rough = false;  // turned roughly while in motion: drawn again once still
-        SDL_Rect bounds{};  // the output pixels it may touch
+        bool clipped = false;  // inside a scrollRect window: drawn within `clip` only
+        SDL_Rect clip{};
+        SDL_Rect bounds{};  // the output pixels it may touch (within its clip)
     };
 
 private:
     void plan(const DisplayObject& obj, const Matrix& parent, double alpha, const Stage& stage,
-              std::vector<Item>& out);
+              std::vector<Item>& out, const SDL_Rect* clip = nullptr);
     bool outputSize();
     void paint(const Stage& stage, const Viewport& vp, std::vector<Item>& items, const SDL_Rect* clip);
     SDL_Rect stageArea(const Stage& stage, const Viewport& vp) const;

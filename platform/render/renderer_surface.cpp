@@ -193,7 +193,7 @@ void Renderer::paintDirect(const Stage& stage, const Viewport& vp, std::vector<I
         const RasterEntry& e = *items[i].entry;
         SDL_Rect at;
         if (e.image && e.solid.w > 0 && alphaOf(items[i].alpha) == 255 && placed(e, items[i].m, at) &&
-            contains(moved(e.solid, at), c)) {
+            contains(moved(e.solid, at), c) && (!items[i].clipped || contains(items[i].clip, c))) {
             from = i;
             covered = true;
         }
@@ -206,11 +206,19 @@ void Renderer::paintDirect(const Stage& stage, const Viewport& vp, std::vector<I
     for (size_t i = from; i < items.size(); ++i) {
         Item& it = items[i];
         if (!SDL_HasIntersection(&it.bounds, &c)) continue;
-        if (it.entry->image) compositeDirect(*it.entry, it.m, it.alpha, c);
+        SDL_Rect within = c;
+        if (it.clipped && !SDL_IntersectRect(&it.clip, &c, &within)) continue;
+        if (it.entry->image) compositeDirect(*it.entry, it.m, it.alpha, within);
         it.rough = it.rough || it.entry->turnedFast;
         if (it.caret) {
             auto* tf = static_cast<const TextField*>(it.key);
+            pixman_region32_t part;
+            pixman_region32_init_rect(&part, within.x, within.y, static_cast<unsigned>(within.w),
+                                      static_cast<unsigned>(within.h));
+            pixman_image_set_clip_region32(dst_, &part);
             drawCaretDirect(*it.entry, it.m, tf->textColor(), it.alpha);
+            pixman_image_set_clip_region32(dst_, &region);
+            pixman_region32_fini(&part);
         }
     }
     pixman_image_set_clip_region32(dst_, nullptr);

@@ -8,6 +8,7 @@
 
 #include "online/leaderboard.h"
 #include "tests/online/online_world.h"
+#include "tests/online/scroll_check.h"
 
 using namespace online_testing;
 
@@ -417,3 +418,33 @@ TEST(Leaderboard, RepliesAfterThePanelClosedAreDropped) {
 }
 
 }  // namespace
+
+// A list longer than its card: every row is there, in order; the card shows
+// what fits, drawn within it, and a drag or the wheel brings the last row in.
+TEST(Leaderboard, AFiftyRowListScrollsToItsLastRowWithinItsCard) {
+    for (Gesture how : {Gesture::Drag, Gesture::Wheel}) {
+        OnlineWorld o;
+        o.server.setClock([] { return kNow; });
+        o.server.setListLimit(50);
+        for (int i = 0; i < 60; ++i) o.server.addScore({"p" + std::to_string(i), std::to_string(1000 - i), "236", "6", kNow});
+        openLists(o, 6);
+        o.net();
+        auto all = rows(o);
+        ASSERT_EQ(all.size(), 50u);
+        EXPECT_EQ(all.back(), "50. P49 951");
+        auto* holder = o.panel()->mc("holder");
+        EXPECT_FALSE(lastEntryInView(*holder));
+        EXPECT_EQ(drawnOutsideWindow(*o.w.rt, *holder), "");
+        EXPECT_GT(scrollToEnd(*o.w.rt, *holder, how), 1);
+        EXPECT_TRUE(lastEntryInView(*holder));
+        EXPECT_DOUBLE_EQ(holder->scrollRect->y, zx::scrollRange(*holder));
+        EXPECT_EQ(drawnOutsideWindow(*o.w.rt, *holder), "");
+        // A tab press starts the new list at its top.
+        ASSERT_TRUE(o.w.press("leader.btn1"));
+        EXPECT_DOUBLE_EQ(holder->scrollRect->y, 0);
+        o.net();
+        EXPECT_EQ(rows(o).size(), 50u);
+        EXPECT_DOUBLE_EQ(holder->scrollRect->y, 0);
+        EXPECT_TRUE(o.w.rt->errors().empty());
+    }
+}

@@ -7,6 +7,7 @@
 #include "online/news_panel.h"
 #include "online/score_protocol.h"
 #include "tests/shell/shell_helpers.h"
+#include "tests/online/scroll_check.h"
 #include "tests/support/score_server.h"
 
 using namespace shell_testing;
@@ -241,4 +242,27 @@ TEST(News, CloseAndReopenBeforeTheRepliesShowsOneSetOfRows) {
     n.settle();
     EXPECT_EQ(n.w.clip("news")->currentFrame(), 1);
     EXPECT_TRUE(n.w.rt->errors().empty());
+}
+
+// Ten rows in a card that shows six or so: all ten are built, 65 apart, and
+// a drag or the wheel brings the tenth in, drawn within the card; a short
+// press on a row scrolled into view still starts its game.
+TEST(News, TenRowsScrollToTheLastWithinTheCard) {
+    for (online_testing::Gesture how : {online_testing::Gesture::Drag, online_testing::Gesture::Wheel}) {
+        NewsWorld n;
+        for (int i = 0; i < 10; ++i) n.score(("p" + std::to_string(i)).c_str(), "5", i == 0 ? "7" : "1");
+        n.open();
+        n.settle();
+        ASSERT_EQ(n.holder()->numChildren(), 10);
+        EXPECT_EQ(n.holder()->getChildAt(9)->y, 9 * 65);
+        EXPECT_FALSE(online_testing::lastEntryInView(*n.holder()));
+        EXPECT_EQ(online_testing::drawnOutsideWindow(*n.w.rt, *n.holder()), "");
+        EXPECT_GT(online_testing::scrollToEnd(*n.w.rt, *n.holder(), how), 0);
+        EXPECT_TRUE(online_testing::lastEntryInView(*n.holder()));
+        EXPECT_EQ(online_testing::drawnOutsideWindow(*n.w.rt, *n.holder()), "");
+        EXPECT_EQ(n.w.label(), "home");  // no drag pressed a row
+        n.pressRow(9);
+        EXPECT_EQ(n.w.label(), "howto");
+        EXPECT_EQ(n.w.main->gameMode, 7);  // the oldest score is the last row
+    }
 }

@@ -8,6 +8,7 @@
 #include "online/promotion_grid.h"
 #include "online/score_protocol.h"
 #include "tests/shell/shell_helpers.h"
+#include "tests/online/scroll_check.h"
 #include "tests/support/score_server.h"
 
 using namespace shell_testing;
@@ -263,5 +264,33 @@ TEST(PromotionGrid, AFailedOrEmptyListSaysWhatHappened) {
         EXPECT_FALSE(g.grid()->mc("mcLoading")->visible);
         EXPECT_EQ(g.grid()->tf("tf_status")->text(), "No games yet");
         EXPECT_TRUE(g.w.rt->errors().empty());
+    }
+}
+
+// Twenty-four tiles, four a row: all are built in the list's order, and a
+// drag or the wheel brings the last row in, drawn within the grid's card.
+TEST(PromotionGrid, TwentyFourTilesScrollToTheLastWithinTheCard) {
+    for (online_testing::Gesture how : {online_testing::Gesture::Drag, online_testing::Gesture::Wheel}) {
+        GridWorld g;
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int i = 0; i < 24; ++i)
+            rows.push_back({g.server.base() + "/promo/img/" + std::to_string(i) + ".png",
+                            "https://example.org/app" + std::to_string(i)});
+        g.list(rows);
+        g.open();
+        g.settle();
+        auto tiles = g.tiles();
+        ASSERT_EQ(tiles.size(), 24u);
+        EXPECT_EQ(tiles[23]->x, 309);
+        EXPECT_EQ(tiles[23]->y, 5 * (tiles[0]->height() + 15));
+        auto* holder = g.grid()->mc("holder");
+        EXPECT_FALSE(online_testing::lastEntryInView(*holder));
+        EXPECT_EQ(online_testing::drawnOutsideWindow(*g.w.rt, *holder), "");
+        EXPECT_GT(online_testing::scrollToEnd(*g.w.rt, *holder, how), 0);
+        EXPECT_TRUE(online_testing::lastEntryInView(*holder));
+        EXPECT_EQ(online_testing::drawnOutsideWindow(*g.w.rt, *holder), "");
+        EXPECT_TRUE(g.w.rt->openedUrls().empty());  // no drag opened a tile
+        g.pressTile(tiles[23]);
+        EXPECT_EQ(g.w.rt->openedUrls(), std::vector<std::string>{"https://example.org/app23"});
     }
 }
