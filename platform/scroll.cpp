@@ -12,8 +12,12 @@ namespace {
 constexpr double kMarkWidth = 4;
 constexpr double kMarkInset = 3;  // from the window's right edge
 constexpr double kMarkMinHeight = 24;
+// Dark on a light rim, so that it shows on light and dark cards alike.
 constexpr uint32_t kMarkColor = 0x2B2D42;
-constexpr double kMarkAlpha = 0.4;
+constexpr double kMarkAlpha = 0.45;
+constexpr uint32_t kRimColor = 0xFFFFFF;
+constexpr double kRimAlpha = 0.6;
+constexpr double kRim = 1;
 
 double contentBottom(const DisplayObjectContainer& c) {
     double bottom = 0;
@@ -44,8 +48,12 @@ void drawMark(DisplayObjectContainer& c) {
     mark.prop("markLength") = Value(length);
     mark.graphics.clear();
     if (length <= 0) return;
+    double x = win.w - kMarkInset - kMarkWidth;
+    mark.graphics.beginFill(kRimColor, kRimAlpha);
+    mark.graphics.drawRoundRect(x - kRim, top, kMarkWidth + 2 * kRim, length, kMarkWidth + 2 * kRim);
+    mark.graphics.endFill();
     mark.graphics.beginFill(kMarkColor, kMarkAlpha);
-    mark.graphics.drawRoundRect(win.w - kMarkInset - kMarkWidth, top, kMarkWidth, length, kMarkWidth);
+    mark.graphics.drawRoundRect(x, top + kRim, kMarkWidth, length - 2 * kRim, kMarkWidth);
     mark.graphics.endFill();
 }
 
