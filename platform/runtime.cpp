@@ -534,21 +534,8 @@ void Runtime::pointerDown(double x, double y) {
 void Runtime::pointerUp(double x, double y) {
     dispatchTopLevel(
         [&] {
-            if (pressWaits_) {
-                pressWaits_ = false;
-                bool dragged = dragging_;
-                dragging_ = false;
-                if (dragged) {
-                    // The drag was the whole gesture: no release to deliver.
-                    pointerX_ = x;
-                    pointerY_ = y;
-                    pressed_ = false;
-                    showHeld(false);
-                    heldButton_.reset();
-                    heldOver_.reset();
-                    updateHover();
-                    return;
-                }
+            bool dragged = pressWaits_ && dragging_;
+            if (pressWaits_ && !dragged) {
                 // No drag: the press is delivered where it began, then the release.
                 if (auto t = pressTarget_.lock(); t && t->onStage()) {
                     Event down(MouseEvent::MOUSE_DOWN, true);
@@ -557,6 +544,8 @@ void Runtime::pointerUp(double x, double y) {
                     bubble(down, t.get());
                 }
             }
+            pressWaits_ = false;
+            dragging_ = false;
             pointerX_ = x;
             pointerY_ = y;
             pressed_ = false;
@@ -564,6 +553,7 @@ void Runtime::pointerUp(double x, double y) {
             heldButton_.reset();
             heldOver_.reset();
             updateHover();
+            if (dragged) return;  // the drag was the whole gesture: no release to deliver
             Event e(MouseEvent::MOUSE_UP, true);
             e.stageX = x;
             e.stageY = y;
