@@ -63,8 +63,9 @@ TEST(OutOfMemory, AnImageThatCannotBeMadeIsLeftOutAndReported) {
         stage.addChild(small);
         OffscreenRenderer out(stage, std::make_shared<FontBook>(*lib), 1);
         if (!out.ok()) _exit(10);
-        // A little address space beyond what is in use: not enough for the huge image.
-        rlimit limit{addressSpace() + (4u << 20), RLIM_INFINITY};
+        // Some address space beyond what is in use (room for a thread's stack
+        // and the PNG), not enough for the huge image.
+        rlimit limit{addressSpace() + (24u << 20), RLIM_INFINITY};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(11);
         out.draw(stage);
         const auto& problems = out.renderer().problems();
