@@ -86,6 +86,8 @@ struct Array {
     void push(Value v) { items.push_back(std::move(v)); }
     Value& operator[](size_t i) { return items[i]; }
     const Value& at(size_t i) const;  // undefined when out of range
+    // Whether d is in the list as a number or as the text of one: "2", 2
+    // and 2.0 are the same.
     bool containsNumber(double d) const;
 };
 
@@ -114,6 +116,18 @@ Value fromJson(const nlohmann::json& j);
 // settings, content). The conversions above recurse once a level, so deeper
 // text is refused while it is parsed, before anything recurses on it.
 inline constexpr int kMaxJsonDepth = 64;
+
+// Compact JSON text of a value, appended to `out`, as stores keep it: no
+// white space, integral numbers as integers, NaN and infinities as null, text
+// that is not valid UTF-8 mended with U+FFFD so that any reader takes it.
+// False (and `out` left as it was) when arrays and objects nest deeper than
+// kMaxJsonDepth, which no reader here would take back.
+bool appendJsonText(const Value& v, std::string& out);
+
+// Values straight from JSON text from outside, without a document in
+// between: reading a store costs the text and the values, no more. Throws
+// like parseJson.
+Value parseJsonValue(std::string_view text);
 
 // Parses JSON text from outside, optionally with comments. Throws
 // nlohmann::json::parse_error on bad text and std::runtime_error on text

@@ -33,16 +33,12 @@ TEST(HomeworkStore, TheFirstVisitWritesTheSixtyFourSamples) {
         {64, json::array({10, 1800, "2018-10-01", 0, 64})},
     };
     for (const auto& [id, fields] : spots) EXPECT_EQ(withoutPin(list[64 - id]), fields) << id;
-    // Each sample: six values, its own salt, the sample PIN.
-    std::set<std::string> salts;
+    // Each sample: six values, marked as a sample (its PIN is the sample PIN
+    // of the day of its removal).
     for (const auto& r : list) {
         ASSERT_EQ(r.size(), 6u);
-        std::string pin = r[5];
-        EXPECT_TRUE(std::regex_match(pin, std::regex("[0-9a-f]{32}:[0-9a-f]{64}"))) << pin;
-        salts.insert(pin.substr(0, 32));
+        EXPECT_EQ(r[5], "sample");
     }
-    EXPECT_EQ(salts.size(), 64u);
-    for (int id : {1, 8, 9, 64}) EXPECT_TRUE(homework::pinAccepted(kSamplePin, list[64 - id][5], "")) << id;
     // The panel works on the stored list itself, not on a copy.
     EXPECT_EQ(h.panel()->homeworks.get(), h.panel()->sopic->data->get("homeworks").asArray().get());
     h.noErrors();
@@ -146,17 +142,16 @@ TEST(HomeworkStore, NoHomeworkIsAddedWithoutTheSecureSource) {
     EXPECT_EQ(h.panel()->lastID, 64);
 }
 
-TEST(HomeworkStore, WithoutTheSecureSourceTheSamplesWaitForTheNextVisit) {
+TEST(HomeworkStore, TheSamplesNeedNoSecureSource) {
+    // They are marked as samples, not sealed with a secret.
     HomeworkWorld h;
     h.welcomeSeen();
     homework::sources().secureBytes = [](unsigned char*, size_t) { return false; };
     h.open();
-    EXPECT_FALSE(h.w.storeFileExists("homeworks43"));
-    EXPECT_TRUE(h.ids().empty());
-    homework::resetSources();
-    h.reenter();
     EXPECT_EQ(h.stored()["homeworks"].size(), 64u);
     EXPECT_EQ(h.ids().front(), "#1");
+    h.remove(0, kSamplePin);
+    EXPECT_EQ(h.stored()["homeworks"].size(), 63u);
 }
 
 TEST(HomeworkStore, WithoutASamplePinOnlyTheMasterRemovesASample) {
