@@ -4,46 +4,104 @@
 #include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <new>
 #include <stdexcept>
 
 #include "platform/display.h"
 
 namespace zx {
 
+static_assert(sizeof(Value) == 24, "a value is kept small: stores hold millions");
+
 Value::Value(ArrayPtr a) {
-    if (a) {
-        type_ = Type::Array;
-        ref_ = std::move(a);
-    } else {
-        type_ = Type::Null;
-    }
+    raw_[0] = static_cast<unsigned char>(a ? Type::Array : Type::Null);
+    if (a) new (raw_ + 8) Ref(std::move(a));
 }
 
 Value::Value(ObjectPtr o) {
-    if (o) {
-        type_ = Type::Object;
-        ref_ = std::move(o);
-    } else {
-        type_ = Type::Null;
-    }
+    raw_[0] = static_cast<unsigned char>(o ? Type::Object : Type::Null);
+    if (o) new (raw_ + 8) Ref(std::move(o));
 }
 
 Value::Value(const std::shared_ptr<DisplayObject>& d) {
-    if (d) {
-        type_ = Type::Display;
-        display_ = d;
+    raw_[0] = static_cast<unsigned char>(d ? Type::Display : Type::Null);
+    if (d) new (raw_ + 8) Display(d);
+}
+
+void Value::setString(std::string_view s) {
+    raw_[0] = static_cast<unsigned char>(Type::String);
+    if (s.size() <= kShortText) {
+        raw_[1] = static_cast<unsigned char>(s.size());
+        if (!s.empty()) __builtin_memcpy(raw_ + 2, s.data(), s.size());
     } else {
-        type_ = Type::Null;
+        raw_[1] = kLongText;
+        new (raw_ + 8) Text(std::make_shared<const std::string>(s));
     }
 }
 
+std::string_view Value::text() const noexcept {
+    if (raw_[1] == kLongText) return *longText();
+    return std::string_view(reinterpret_cast<const char*>(raw_ + 2), raw_[1]);
+}
+
+void Value::copyFrom(const Value& o) {
+    __builtin_memcpy(raw_, o.raw_, 8);
+    switch (o.type()) {
+        case Type::Boolean:
+        case Type::Number: setNumber(o.type(), o.number()); break;
+        case Type::String:
+            if (o.raw_[1] == kLongText)
+                new (raw_ + 8) Text(o.longText());
+            else
+                __builtin_memcpy(raw_ + 8, o.raw_ + 8, 16);
+            break;
+        case Type::Array:
+        case Type::Object: new (raw_ + 8) Ref(o.ref()); break;
+        case Type::Display: new (raw_ + 8) Display(o.display()); break;
+        default: break;
+    }
+}
+
+void Value::moveFrom(Value& o) noexcept {
+    __builtin_memcpy(raw_, o.raw_, 8);
+    switch (o.type()) {
+        case Type::Boolean:
+        case Type::Number: setNumber(o.type(), o.number()); break;
+        case Type::String:
+            if (o.raw_[1] == kLongText)
+                new (raw_ + 8) Text(std::move(o.longText()));
+            else
+                __builtin_memcpy(raw_ + 8, o.raw_ + 8, 16);
+            break;
+        case Type::Array:
+        case Type::Object: new (raw_ + 8) Ref(std::move(o.ref())); break;
+        case Type::Display: new (raw_ + 8) Display(std::move(o.display())); break;
+        default: break;
+    }
+    o.destroy();
+    o.raw_[0] = static_cast<unsigned char>(Type::Undefined);
+}
+
+void Value::destroy() noexcept {
+    switch (type()) {
+        case Type::String:
+            if (raw_[1] == kLongText) longText().~Text();
+            break;
+        case Type::Array:
+        case Type::Object: ref().~Ref(); break;
+        case Type::Display: display().~Display(); break;
+        default: break;
+    }
+    raw_[0] = static_cast<unsigned char>(Type::Undefined);
+}
+
 double Value::toNumber() const {
-    switch (type_) {
+    switch (type()) {
         case Type::Undefined: return std::nan("");
         case Type::Null: return 0;
         case Type::Boolean:
-        case Type::Number: return num_;
-        case Type::String: return stringToNumber(str_);
+        case Type::Number: return number();
+        case Type::String: return stringToNumber(std::string(text()));
         case Type::Array: {
             auto a = asArray();
             if (a->items.empty()) return 0;
@@ -55,12 +113,12 @@ double Value::toNumber() const {
 }
 
 std::string Value::toString() const {
-    switch (type_) {
+    switch (type()) {
         case Type::Undefined: return "undefined";
         case Type::Null: return "null";
-        case Type::Boolean: return num_ != 0 ? "true" : "false";
-        case Type::Number: return numberToString(num_);
-        case Type::String: return str_;
+        case Type::Boolean: return number() != 0 ? "true" : "false";
+        case Type::Number: return numberToString(number());
+        case Type::String: return std::string(text());
         case Type::Array: {
             std::string out;
             auto a = asArray();
@@ -71,19 +129,19 @@ std::string Value::toString() const {
             return out;
         }
         case Type::Object: return "[object Object]";
-        case Type::Display: return display_.expired() ? "null" : "[object MovieClip]";
+        case Type::Display: return display().expired() ? "null" : "[object MovieClip]";
     }
     return "";
 }
 
 bool Value::toBoolean() const {
-    switch (type_) {
+    switch (type()) {
         case Type::Undefined:
         case Type::Null: return false;
-        case Type::Boolean: return num_ != 0;
-        case Type::Number: return num_ != 0 && !std::isnan(num_);
-        case Type::String: return !str_.empty();
-        case Type::Display: return !display_.expired();
+        case Type::Boolean: return number() != 0;
+        case Type::Number: return number() != 0 && !std::isnan(number());
+        case Type::String: return !text().empty();
+        case Type::Display: return !display().expired();
         default: return true;
     }
 }
@@ -94,35 +152,30 @@ int Value::toInt() const {
     return static_cast<int>(std::trunc(d));
 }
 
-ArrayPtr Value::asArray() const {
-    return type_ == Type::Array ? std::static_pointer_cast<Array>(ref_) : nullptr;
-}
+ArrayPtr Value::asArray() const { return type() == Type::Array ? std::static_pointer_cast<Array>(ref()) : nullptr; }
 
-ObjectPtr Value::asObject() const {
-    return type_ == Type::Object ? std::static_pointer_cast<Object>(ref_) : nullptr;
-}
+ObjectPtr Value::asObject() const { return type() == Type::Object ? std::static_pointer_cast<Object>(ref()) : nullptr; }
 
 std::shared_ptr<DisplayObject> Value::asDisplay() const {
-    return type_ == Type::Display ? display_.lock() : nullptr;
+    return type() == Type::Display ? display().lock() : nullptr;
 }
 
 bool Value::looseEquals(const Value& o) const {
     if (isMissing() && o.isMissing()) return true;
     if (isMissing() || o.isMissing()) return false;
-    if (type_ == o.type_) {
-        switch (type_) {
-            case Type::String: return str_ == o.str_;
+    if (type() == o.type()) {
+        switch (type()) {
+            case Type::String: return text() == o.text();
             case Type::Boolean:
-            case Type::Number: return num_ == o.num_;
+            case Type::Number: return number() == o.number();
             case Type::Array:
-            case Type::Object: return ref_ == o.ref_;
-            case Type::Display: return display_.lock() == o.display_.lock();
+            case Type::Object: return ref() == o.ref();
+            case Type::Display: return display().lock() == o.display().lock();
             default: return true;
         }
     }
-    bool numericSide = type_ == Type::Number || type_ == Type::Boolean || type_ == Type::String;
-    bool otherNumericSide = o.type_ == Type::Number || o.type_ == Type::Boolean || o.type_ == Type::String;
-    if (numericSide && otherNumericSide) return toNumber() == o.toNumber();
+    auto numericSide = [](Type t) { return t == Type::Number || t == Type::Boolean || t == Type::String; };
+    if (numericSide(type()) && numericSide(o.type())) return toNumber() == o.toNumber();
     return false;
 }
 
