@@ -7,12 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "app/setup.h"
+#include "bench/data_dir.h"
 #include "platform/render/offscreen.h"
 #include "shell/main_timeline.h"
 
@@ -28,24 +31,19 @@ double residentBytes() {
     return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double peakBytes() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return static_cast<double>(ru.ru_maxrss) * 1024.0;
 }
 
-struct DataDir {
-    std::string path;
-    DataDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zumbrix-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path = tmpl;
-    }
-    ~DataDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench::DataDir;
 
 // A main store whose TRUE OR FALSE history holds `rounds` scores after the
 // seed.
@@ -61,7 +59,7 @@ void writeLongHistory(const std::string& dir, size_t rounds) {
 
 void BM_GraphOfAMillionRounds(benchmark::State& state) {
     DataDir data;
-    writeLongHistory(data.path, 1000000);
+    writeLongHistory(data.path, static_cast<size_t>(state.range(0)));
     auto lib = app::loadContent(ZX_CONTENT_DIR);
     auto rt = app::makeRuntime(lib, ZX_CONTENT_DIR, data.path, {}, "");
     auto* main = static_cast<shell::MainTimeline*>(rt->startDocument("MainTimeline"));
@@ -73,14 +71,20 @@ void BM_GraphOfAMillionRounds(benchmark::State& state) {
     zx::OffscreenRenderer out(rt->stage(), fonts, 1);
     out.draw(rt->stage());
     zx::MovieClip* panel = main->mc("mcProgress");
-    double slowestMs = 0, addedBytes = 0, points = 0;
+    double slowestMs = 0, slowestCpuMs = 0, buildCpuMs = 0, addedBytes = 0, points = 0;
     const double residentBefore = residentBytes();
     for (auto _ : state) {
-        // Opening: the panel's frame, its graph built, one frame drawn.
+        // Opening: the panel's frame, its graph built, one frame drawn. The
+        // CPU time of this thread is the figure that a busy machine does not
+        // spoil.
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadCpuMs();
         rt->dispatchTopLevel([&] { panel->gotoAndStop(2); }, "bench");
+        const double c1 = threadCpuMs();
         out.draw(rt->stage());
         auto t1 = std::chrono::steady_clock::now();
+        slowestCpuMs = std::max(slowestCpuMs, threadCpuMs() - c0);
+        buildCpuMs = std::max(buildCpuMs, c1 - c0);
         slowestMs = std::max(slowestMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
         addedBytes = std::max(addedBytes, residentBytes() - residentBefore);
         points = static_cast<double>(panel->mc("graph1")->numChildren());
@@ -90,10 +94,14 @@ void BM_GraphOfAMillionRounds(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["slowest_ms"] = slowestMs;
+    state.counters["slowest_cpu_ms"] = slowestCpuMs;
+    state.counters["graph_cpu_ms"] = buildCpuMs;
     state.counters["added_MB"] = addedBytes / (1 << 20);
     state.counters["points"] = points;
 }
-BENCHMARK(BM_GraphOfAMillionRounds)->Unit(benchmark::kMillisecond)->Iterations(20);
+// A million rounds, and ten for comparison (what opening the panel costs
+// whatever it draws).
+BENCHMARK(BM_GraphOfAMillionRounds)->Arg(1000000)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A homework store of short records with plain PINs (the densest there is),
 // `bytes` long at most.

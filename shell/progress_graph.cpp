@@ -69,10 +69,11 @@ void progress_201::initProgress(double g) {
         return;
     }
     // More rounds than the graph has pixel columns: each column draws the
-    // lowest and highest score of its rounds as one stroke and ends at its
-    // last score, where its one point stands. The history itself stays
-    // whole; only the drawing is thinned.
+    // lowest and highest score of its rounds as one stroke (the end nearer
+    // the line so far first), and its one point stands at its last score.
+    // The history itself stays whole; only the drawing is thinned.
     size_t i = 0;
+    double pen = a[0];
     for (size_t col = 0; col < kColumns && i < n; ++col) {
         double lo = a[i], hi = a[i], last = a[i];
         for (; i < n && static_cast<size_t>(std::lround(xAt(i))) == col; ++i) {
@@ -81,9 +82,10 @@ void progress_201::initProgress(double g) {
             last = a[i];
         }
         const double x = static_cast<double>(col);
-        graph->graphics.lineTo(x, yAt(lo));
-        if (hi != lo) graph->graphics.lineTo(x, yAt(hi));
-        if (last != hi) graph->graphics.lineTo(x, yAt(last));
+        const bool upwards = std::fabs(pen - lo) <= std::fabs(pen - hi);
+        graph->graphics.lineTo(x, yAt(upwards ? lo : hi));
+        if (hi != lo) graph->graphics.lineTo(x, yAt(upwards ? hi : lo));
+        pen = upwards ? hi : lo;
         addPoint(x, yAt(last));
     }
 }

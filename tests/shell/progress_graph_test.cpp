@@ -133,7 +133,7 @@ TEST(ProgressGraph, ALongHistoryDrawsOnePointPerColumn) {
         double top = 0;
         for (const auto& q : path) top = std::min(top, q.y);
         EXPECT_NEAR(top, -220, 0.01);
-        EXPECT_LE(path.size(), 3 * 391 + 1);
+        EXPECT_LE(path.size(), 2 * 391 + 1);
         EXPECT_EQ(w.main->progress[3]->size(), c.rounds + 1);  // stored whole
     }
 }
