@@ -148,8 +148,11 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     }
 
     auto rt = std::make_unique<zx::Runtime>(std::move(lib), dataDir);
-    if (rt->stores().lockDirectory() == zx::StoreManager::Lock::Busy)
+    auto lock = rt->stores().lockDirectory();
+    if (lock == zx::StoreManager::Lock::Busy)
         throw DataDirBusy("Zumbrix is already running with the data directory " + dataDir);
+    if (lock == zx::StoreManager::Lock::Failed)
+        throw SetupError("cannot use the data directory " + dataDir + ": it cannot be locked against a second copy");
     for (const auto& layer : layers)
         for (const auto& [k, v] : layer) rt->setSetting(k, v);
     homework::reportPinSettings(*rt, std::cerr);

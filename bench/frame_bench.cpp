@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/setup.h"
+#include "bench/data_dir.h"
 #include "app/window.h"
 #include "platform/render/offscreen.h"
 
@@ -24,18 +25,7 @@ void reportMemory(benchmark::State& state) {
     state.counters["maxRSS_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
 
-struct DataDir {
-    std::string path;
-    DataDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zumbrix-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path = tmpl;
-    }
-    ~DataDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using bench::DataDir;
 
 // The real game, started and on its home screen.
 struct Game {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <set>
 
 #include "homework/dialog.h"
 #include "homework/records.h"
@@ -32,7 +34,26 @@ void wire(zx::MovieClip* b, T* owner, void (T::*m)(zx::Event&)) {
 
 zx::StoreManager& stores() { return zx::Runtime::current().stores(); }
 
-double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
+// Store keys of the wrong-PIN wait.
+constexpr const char* kWrongPinsKey = "wrongPins";
+constexpr const char* kPinWaitKey = "pinWaitUntil";
+// Where neither PIN setting is given, a sample cannot be removed yet.
+constexpr const char* kNoPinLine = "No PIN set yet: a parent adds one in settings.json";
+
+// Wall-clock milliseconds on the runtime's clock: the wall clock read once a
+// run, then the runtime's time since (so tests move it exactly).
+double clockMs() {
+    static const zx::Runtime* anchoredTo = nullptr;
+    static uint64_t anchoredGeneration = 0;
+    static double anchor = 0;
+    auto& rt = zx::Runtime::current();
+    if (anchoredTo != &rt || anchoredGeneration != sourcesGeneration()) {
+        anchoredTo = &rt;
+        anchoredGeneration = sourcesGeneration();
+        anchor = (sources().wallMs ? sources().wallMs() : 0) - rt.nowMs();
+    }
+    return anchor + rt.nowMs();
+}
 
 }  // namespace
 
@@ -53,7 +74,9 @@ void homewor_mcHomework_31::openStore() {
     auto& data = *sopic->data;
     Value stored = data.get("homeworks");
     Value storedLast = data.get("lastID");
-    double keep = storedLast.isNumber() ? finiteOr(storedLast.toNumber(), 0) : 0;
+    // A lastID that is no whole number up to 2^53 - 1 is damaged: past that,
+    // lastID + 1 is lastID again and one id would be given out twice.
+    double keep = isHomeworkId(storedLast) ? storedLast.toNumber() : 0;
     if (stored.isMissing()) {
         seed(keep);
     } else if (!stored.isArray()) {
@@ -63,31 +86,46 @@ void homewor_mcHomework_31::openStore() {
         currentPage = data.get("currentPage").toNumber();
     }
     if (auto list = data.get("homeworks").asArray()) homeworks = list;
+    repairIds(keep);
+}
 
-    // Ids are never given out twice, even when `lastID` was lost or damaged.
+void homewor_mcHomework_31::repairIds(double storedLastID) {
+    // Ids are never given out twice, even when `lastID` was lost or damaged:
+    // the next one is past every good id in the list. A record whose id is
+    // damaged too, or the same as an earlier one's, gets a fresh id.
+    std::set<double> seen;
+    std::vector<zx::ArrayPtr> damaged;
     double highest = 0;
-    for (const auto& v : homeworks->items)
-        if (auto r = asRecord(v)) highest = std::max(highest, finiteOr(r->at(4).toNumber(), 0));
-    storedLast = data.get("lastID");
-    lastID = storedLast.isNumber() && std::isfinite(storedLast.toNumber()) ? std::max(storedLast.toNumber(), highest)
-                                                                           : highest;
+    for (const auto& v : homeworks->items) {
+        auto r = asRecord(v);
+        if (!r) continue;
+        const Value& id = r->at(4);
+        if (isHomeworkId(id) && seen.insert(id.toNumber()).second)
+            highest = std::max(highest, id.toNumber());
+        else
+            damaged.push_back(r);
+    }
+    lastID = std::max(storedLastID, highest);
+    if (damaged.empty()) return;
+    size_t given = 0;
+    for (auto& r : damaged) {
+        if (lastID + 1 > kMaxHomeworkId) break;
+        lastID += 1;
+        (*r)[4] = Value(lastID);
+        ++given;
+    }
+    if (given < damaged.size())
+        stores().report("homeworks43: no fresh id is left for " + std::to_string(damaged.size() - given) +
+                        " homework with a damaged id");
+    if (given == 0) return;
+    stores().report("homeworks43: " + std::to_string(given) + " homework with a damaged or repeated id got a new id");
+    sopic->data->set("lastID", Value(lastID));
+    sopic->flush();
 }
 
 void homewor_mcHomework_31::seed(double keepLastID) {
-    std::string pin = pinSetting(zx::Runtime::current(), kSamplePinSetting);
-    if (pin.empty()) {
-        // Without a sample PIN the samples get one that nobody knows: only
-        // the master PIN removes them.
-        auto drawn = randomPin();
-        if (drawn) pin = *drawn;
-    }
-    auto samples = pin.empty() ? std::nullopt : sampleHomeworks(pin);
-    if (!samples) {
-        stores().report("homeworks43: the secure random source failed; the sample homework is not written");
-        return;
-    }
     auto& data = *sopic->data;
-    data.set("homeworks", Value(*samples));
+    data.set("homeworks", Value(sampleHomeworks()));
     data.set("lastID", Value(std::max(64.0, keepLastID)));
     data.set("currentPage", Value(0));
     sopic->flush();
@@ -117,31 +155,53 @@ bool homewor_mcHomework_31::addHomework(const Value& game, const std::string& ta
                                         const Value& timeMode) {
     auto field = makePinField(pin);
     if (!field) return false;
-    appendRecord(game, target, *field, timeMode);
-    return true;
+    return appendRecord(game, target, *field, timeMode);
 }
 
-void homewor_mcHomework_31::appendRecord(const Value& game, const std::string& target, const std::string& field,
+bool homewor_mcHomework_31::appendRecord(const Value& game, const std::string& target, const std::string& field,
                                          const Value& timeMode) {
     if (!sopic) openStore();
     auto& data = *sopic->data;
-    lastID = lastID + 1;
-    data.set("lastID", Value(lastID));
+    if (!(lastID + 1 <= kMaxHomeworkId)) {
+        stores().report("homeworks43: no fresh homework id is left; the homework was not added");
+        return false;
+    }
     std::string date = sources().today ? sources().today() : localDate();
     homeworks->push(Value(zx::makeArray(
-        {Value(game.toNumber()), Value(target), Value(date), Value(0), Value(lastID), Value(field), timeMode})));
+        {Value(game.toNumber()), Value(target), Value(date), Value(0), Value(lastID + 1), Value(field), timeMode})));
+    const Value lastBefore = data.get("lastID");
+    data.set("lastID", Value(lastID + 1));
     data.set("homeworks", Value(homeworks));
+    if (!sopic->fits()) {
+        // Refused here rather than by the writer, so that the list shows
+        // what is stored.
+        homeworks->items.pop_back();
+        data.set("lastID", lastBefore);
+        stores().report("homeworks43: the homework list is full; the homework was not added");
+        return false;
+    }
+    lastID = lastID + 1;
     sopic->flush();
+    return true;
 }
 
-void homewor_mcHomework_31::removeById(double id) {
+zx::ArrayPtr homewor_mcHomework_31::findRecord(double id, const std::string& field) const {
+    // By id and PIN field together: should two records ever share an id,
+    // the one asked for is still the one found.
+    if (!homeworks) return nullptr;
+    for (const auto& v : homeworks->items) {
+        auto r = asRecord(v);
+        if (r && r->at(4).isNumber() && r->at(4).toNumber() == id && r->at(5).toString() == field) return r;
+    }
+    return nullptr;
+}
+
+void homewor_mcHomework_31::removeRecord(double id, const std::string& field) {
     auto& data = *sopic->data;
     if (auto list = data.get("homeworks").asArray()) homeworks = list;
     auto& items = homeworks->items;
-    auto hit = std::find_if(items.begin(), items.end(), [id](const Value& v) {
-        auto r = asRecord(v);
-        return r && r->at(4).toNumber() == id;
-    });
+    zx::ArrayPtr target = findRecord(id, field);
+    auto hit = std::find_if(items.begin(), items.end(), [&](const Value& v) { return target && v.asArray() == target; });
     if (hit != items.end()) items.erase(hit);
     // A page left empty by the removal gives way to the one before it.
     if (currentPage > 0 && static_cast<double>(shownRecords().size()) <= currentPage) {
@@ -150,6 +210,85 @@ void homewor_mcHomework_31::removeById(double id) {
     }
     data.set("homeworks", Value(homeworks));
     sopic->flush();
+}
+
+// ------------------------------------------------------- wrong PINs
+
+double homewor_mcHomework_31::waitAfter(double wrongPins) {
+    if (!(wrongPins >= kFreeTries)) return 0;
+    return std::min(kLongestWaitMs, kFirstWaitMs * std::pow(2.0, std::min(wrongPins - kFreeTries, 20.0)));
+}
+
+double homewor_mcHomework_31::pinWaitLeftMs() {
+    if (!sopic) return 0;
+    auto& data = *sopic->data;
+    Value until = data.get(kPinWaitKey);
+    if (until.isMissing()) return 0;
+    const double now = clockMs();
+    // The longest this wait can be; a damaged count or end counts as the
+    // longest of all. A wall clock set back makes the end seem further off
+    // than it can be: the wait is then the whole wait again from now, never
+    // more and never nothing.
+    Value count = data.get(kWrongPinsKey);
+    double longest = count.isNumber() ? waitAfter(count.toNumber()) : kLongestWaitMs;
+    if (longest <= 0) longest = kLongestWaitMs;
+    double left = until.isNumber() && std::isfinite(until.toNumber()) ? until.toNumber() - now : longest;
+    if (left > longest) {
+        left = longest;
+        data.set(kPinWaitKey, Value(std::floor(now + left)));
+        sopic->flush();
+    }
+    return std::max(0.0, left);
+}
+
+void homewor_mcHomework_31::countWrongPin() {
+    auto& data = *sopic->data;
+    Value count = data.get(kWrongPinsKey);
+    double wrong = (count.isNumber() && count.toNumber() >= 0 ? std::floor(count.toNumber()) : 0) + 1;
+    wrong = std::min(wrong, 1e6);
+    data.set(kWrongPinsKey, Value(wrong));
+    if (double wait = waitAfter(wrong); wait > 0) data.set(kPinWaitKey, Value(std::floor(clockMs() + wait)));
+    sopic->flush();
+}
+
+void homewor_mcHomework_31::clearWrongPins() {
+    auto& props = sopic->data->props;
+    if (props.erase(kWrongPinsKey) + props.erase(kPinWaitKey) > 0) sopic->flush();
+}
+
+void homewor_mcHomework_31::showPinNote() {
+    homewor_Symbol9_43* dialog = info();
+    zx::TextField* note = dialog ? dialog->findTf("tf_note") : nullptr;
+    if (!note) return;
+    const double left = pinWaitLeftMs();
+    std::string text;
+    if (left > 0) {
+        const long seconds = static_cast<long>(std::ceil(left / 1000));
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "Too many wrong PINs: wait %ld:%02ld", seconds / 60, seconds % 60);
+        text = buf;
+        if (!noteTimer_) {
+            noteTimer_ = zx::Timer::create(1000, 0);
+            noteTimer_->addEventListener(zx::TimerEvent::TIMER, this, &homewor_mcHomework_31::tickPinNote);
+        }
+        if (!noteTimer_->running()) noteTimer_->start();
+    } else {
+        if (noteTimer_) noteTimer_->stop();
+        auto& rt = zx::Runtime::current();
+        auto r = findRecord(idToRemove, pass);
+        if (r && isSample(*r) && pinSetting(rt, kSamplePinSetting).empty() && pinSetting(rt, kMasterPinSetting).empty())
+            text = kNoPinLine;
+    }
+    note->setText(text);
+}
+
+void homewor_mcHomework_31::tickPinNote(zx::Event&) {
+    homewor_Symbol9_43* dialog = info();
+    if (!dialog || !dialog->asksRemovalPin()) {
+        if (noteTimer_) noteTimer_->stop();
+        return;
+    }
+    showPinNote();
 }
 
 // ------------------------------------------------------- the list screen
@@ -298,14 +437,26 @@ void homewor_mcHomework_31::removeHomework(zx::Event& e) {
         // The second step: only the dialog's own remove button, on its
         // removal frame, checks the PIN.
         if (!dialog->asksRemovalPin()) return;
+        if (pinWaitLeftMs() > 0) {  // no try counts, right or wrong, until the wait is over
+            showPinNote();
+            return;
+        }
         const std::string typed = dialog->tf("tf_pass")->text();
-        if (pinAccepted(typed, pass, pinSetting(zx::Runtime::current(), kMasterPinSetting))) {
-            removeById(idToRemove);
+        auto& rt = zx::Runtime::current();
+        const std::string master = pinSetting(rt, kMasterPinSetting);
+        zx::ArrayPtr record = findRecord(idToRemove, pass);
+        const bool accepted = record ? removalAccepted(typed, *record, pinSetting(rt, kSamplePinSetting), master)
+                                     : pinAccepted(typed, pass, master);
+        if (accepted) {
+            clearWrongPins();
+            removeRecord(idToRemove, pass);
             pass.clear();
             rebuild();
             dialog->gotoAndPlay("removed");
         } else {
+            countWrongPin();
             dialog->wrong();
+            showPinNote();
         }
         return;
     }
@@ -318,6 +469,7 @@ void homewor_mcHomework_31::removeHomework(zx::Event& e) {
     dialog->focusPin();
     pass = row->get("password").toString();
     idToRemove = row->get("id").toNumber();
+    showPinNote();
 }
 
 void homewor_mcHomework_31::hideHomeworks(zx::Event&) {
@@ -433,9 +585,10 @@ void homewor_mcHomework_31::homeWorkReady(const std::string& pin) {
         return;
     }
     if (!sopic) openStore();
+    if (!appendRecord(Value(chosen), tf("tf_score")->text(), *field, Value(mc("t1")->currentFrame() == 1 ? 1 : 2)))
+        return;
     sopic->data->set("justadded", Value(1));
     sopic->flush();
-    appendRecord(Value(chosen), tf("tf_score")->text(), *field, Value(mc("t1")->currentFrame() == 1 ? 1 : 2));
     gotoAndStop(1);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/display.h"
 #include "platform/store.h"
+#include "platform/timer.h"
 
 namespace homework {
 
@@ -61,22 +62,42 @@ public:
     // Adds the homework set on the add screen and returns to the list.
     void homeWorkReady(const std::string& pin);
     // Appends a record; false (and nothing written) when no PIN field could
-    // be made.
+    // be made, no fresh id is left or the store would grow too big.
     bool addHomework(const zx::Value& game, const std::string& target, const std::string& pin,
                      const zx::Value& timeMode = zx::Value(1));
 
     // The records the list shows, newest first.
     std::vector<zx::ArrayPtr> shownRecords() const;
 
+    // Wrong removal PINs in a row: after kFreeTries each one makes the
+    // dialog refuse tries for a wait, 30 s doubling up to an hour. The count
+    // and the end of the wait (wall-clock milliseconds) are kept in the
+    // store, so a restart does not clear them.
+    static constexpr int kFreeTries = 5;
+    static constexpr double kFirstWaitMs = 30000;
+    static constexpr double kLongestWaitMs = 3600000;
+    static double waitAfter(double wrongPins);
+    // Milliseconds until PINs are taken again (0 when they are).
+    double pinWaitLeftMs();
+
 private:
     void openStore();
-    void appendRecord(const zx::Value& game, const std::string& target, const std::string& field,
+    bool appendRecord(const zx::Value& game, const std::string& target, const std::string& field,
                       const zx::Value& timeMode);
     void seed(double keepLastID);
+    void repairIds(double storedLastID);
+    zx::ArrayPtr findRecord(double id, const std::string& field) const;
+    void countWrongPin();
+    void clearWrongPins();
+    // The dialog's line under its title: the wait, or how a parent sets a
+    // PIN where a sample has none to be removed with.
+    void showPinNote();
+    void tickPinNote(zx::Event& e);
+    std::shared_ptr<zx::Timer> noteTimer_;
     void clampPage();
     void rebuild();
     void updatePaging();
-    void removeById(double id);
+    void removeRecord(double id, const std::string& field);
     void showBest();
     homewor_Symbol9_43* info() const;
 };

@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <ostream>
@@ -94,8 +95,15 @@ bool sameBytes(const std::string& a, const std::string& b) {
 size_t characters(const std::string& s) { return zx::utf8Decode(s).size(); }
 
 Sources defaultSources() {
-    return {localDate, [](unsigned char* out, size_t n) { return RAND_bytes(out, static_cast<int>(n)) == 1; }};
+    return {localDate, [](unsigned char* out, size_t n) { return RAND_bytes(out, static_cast<int>(n)) == 1; },
+            [] {
+                return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+            }};
 }
+
+uint64_t g_generation = 0;
 
 }  // namespace
 
@@ -114,7 +122,12 @@ Sources& sources() {
     return s;
 }
 
-void resetSources() { sources() = defaultSources(); }
+void resetSources() {
+    sources() = defaultSources();
+    ++g_generation;
+}
+
+uint64_t sourcesGeneration() { return g_generation; }
 
 std::string localDate() {
     std::time_t now = std::time(nullptr);
@@ -150,17 +163,6 @@ bool pinAccepted(const std::string& typed, const std::string& field, const std::
     return false;
 }
 
-std::optional<std::string> randomPin() {
-    // Letters that no PIN field takes from the keyboard: a PIN that nobody
-    // can type, not even by trying every combination of digits.
-    unsigned char bytes[4];
-    auto& fill = sources().secureBytes;
-    if (!fill || !fill(bytes, sizeof bytes)) return std::nullopt;
-    std::string pin;
-    for (unsigned char b : bytes) pin += static_cast<char>('a' + (b & 15));
-    return pin;
-}
-
 bool isPinSetting(const std::string& value) {
     if (value.size() != 4) return false;
     for (char c : value)
@@ -181,22 +183,56 @@ void reportPinSettings(const zx::Runtime& rt, std::ostream& err) {
     }
 }
 
-std::optional<zx::ArrayPtr> sampleHomeworks(const std::string& samplePin) {
-    // Targets by level 1 to 8; the samples cycle through these games.
-    static const double games[8] = {1, 2, 3, 4, 5, 6, 7, 10};
+namespace {
+
+// Targets by level 1 to 8; the samples cycle through these games.
+constexpr double kSampleGames[8] = {1, 2, 3, 4, 5, 6, 7, 10};
+constexpr const char* kSampleDate = "2018-10-01";
+
+double sampleTarget(int id) {
     static const double trueOrFalse[8] = {35, 80, 160, 210, 240, 270, 300, 330};
     static const double step[8] = {0, 50, 30, 250, 50, 30, 100, 225};
+    int slot = (id - 1) % 8;
+    int level = (id + 7) / 8;
+    return slot == 0 ? trueOrFalse[level - 1] : step[slot] * level;
+}
+
+}  // namespace
+
+zx::ArrayPtr sampleHomeworks() {
     auto list = zx::makeArray();
-    for (int id = 64; id >= 1; --id) {
-        int slot = (id - 1) % 8;
-        int level = (id + 7) / 8;
-        double target = slot == 0 ? trueOrFalse[level - 1] : step[slot] * level;
-        auto field = makePinField(samplePin);
-        if (!field) return std::nullopt;
-        list->push(Value(zx::makeArray({Value(games[slot]), Value(target), Value("2018-10-01"), Value(0), Value(id),
-                                        Value(*field)})));
-    }
+    for (int id = 64; id >= 1; --id)
+        list->push(Value(zx::makeArray({Value(kSampleGames[(id - 1) % 8]), Value(sampleTarget(id)), Value(kSampleDate),
+                                        Value(0), Value(id), Value(kSampleMark)})));
     return list;
+}
+
+bool isSample(const zx::Array& r) {
+    const Value& field = r.at(5);
+    if (field.isString() && field.toString() == kSampleMark) return true;
+    // As older versions wrote them: six values, the date and content of the
+    // sample of that id.
+    const Value& id = r.at(4);
+    if (r.size() != 6 || !id.isNumber() || !r.at(2).isString() || r.at(2).toString() != kSampleDate) return false;
+    double k = id.toNumber();
+    if (!(k >= 1 && k <= 64) || k != std::floor(k)) return false;
+    int n = static_cast<int>(k);
+    return r.at(0).isNumber() && r.at(0).toNumber() == kSampleGames[(n - 1) % 8] && r.at(1).isNumber() &&
+           r.at(1).toNumber() == sampleTarget(n) && r.at(3).looseEquals(Value(0));
+}
+
+bool removalAccepted(const std::string& typed, const zx::Array& record, const std::string& samplePin,
+                     const std::string& masterPin) {
+    if (characters(typed) != 4) return false;
+    if (!masterPin.empty() && sameBytes(typed, masterPin)) return true;
+    if (isSample(record) && !samplePin.empty() && sameBytes(typed, samplePin)) return true;
+    return pinAccepted(typed, record.at(5).toString(), "");
+}
+
+bool isHomeworkId(const Value& v) {
+    if (!v.isNumber()) return false;
+    double d = v.toNumber();
+    return d >= 0 && d <= kMaxHomeworkId && d == std::floor(d);
 }
 
 zx::ArrayPtr asRecord(const Value& v) {

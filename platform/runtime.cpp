@@ -242,6 +242,9 @@ void Runtime::retire(std::shared_ptr<DisplayObject> obj) {
 }
 
 void Runtime::dispatchTopLevel(const std::function<void()>& f, const char* what) {
+    // Every store change of one handler or frame, with the scripts it sets
+    // off, reaches the disk as one write per store.
+    if (depth_ == 0) stores_.beginBatch();
     ++depth_;
     try {
         f();
@@ -249,7 +252,10 @@ void Runtime::dispatchTopLevel(const std::function<void()>& f, const char* what)
         reportError(what, e);
     }
     --depth_;
-    if (depth_ == 0) settle();
+    if (depth_ == 0) {
+        settle();
+        stores_.endBatch();
+    }
 }
 
 void Runtime::settle() {

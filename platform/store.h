@@ -1,11 +1,25 @@
 // Local stores: named key-value objects kept as JSON files in the data
 // directory.
 //
-// A flush writes the whole object to a temporary file, syncs it and renames
-// it over the store, so a crash or power loss leaves either the old or the
-// new file, never a torn one. A store that is a symbolic link to a regular
-// file is written to the link's target, so a linked or synced store keeps
-// working.
+// A flush writes the whole object, as compact JSON, to a temporary file,
+// syncs it and renames it over the store, so a crash or power loss leaves
+// either the old or the new file, never a torn one. A store that is a
+// symbolic link to a regular file is written to the link's target, so a
+// linked or synced store keeps working.
+//
+// Inside a batch (the runtime opens one around every handler, timer and
+// frame) a flush only marks the store; when the batch ends every marked
+// store is written once. When that is more than one file, their new contents
+// first go to one journal file, written atomically like a store; the stores
+// are then written and the journal removed. A kill before the journal is in
+// place leaves every store as it was before the batch; a kill after it is
+// finished by the next start, which writes the journal's stores again. So a
+// round's score and its history, or a homework's score and its mark as
+// finished, are on disk together or not at all.
+//
+// A store is never written bigger than a reader takes (kMaxFileBytes) or
+// nested deeper: such a flush is refused and reported, the file keeps what
+// it held, and the game plays on with the change in memory.
 //
 // Opening a store never fails: a store file that cannot be read (not JSON,
 // not an object, nested too deep, too large, not a regular file) is moved
@@ -15,6 +29,7 @@
 // so again.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +50,9 @@ public:
     int flushCount() const { return flushes_; }
     // Whether `data` differs from what was last read or written.
     bool dirty() const;
+    // Whether `data` as it is now could be written: not bigger than a store
+    // may be, not nested too deep.
+    bool fits() const;
     const std::string& path() const { return path_; }
 
 private:
@@ -42,7 +60,7 @@ private:
     StoreManager* owner_ = nullptr;
     std::string name_;
     std::string path_;
-    std::string lastWritten_;  // the serialized form on disk
+    size_t lastWritten_ = 0;  // hash of the text on disk (or last written)
     int flushes_ = 0;
 };
 
@@ -56,13 +74,17 @@ public:
     const std::string& dataDir() const { return dir_; }
 
     enum class Lock {
-        Held,        // this process has the data directory to itself
-        Busy,        // another process holds it
-        Unavailable  // no lock file could be made (reported); used unlocked
+        Held,         // this process has the data directory to itself
+        Busy,         // another process holds it
+        Unavailable,  // not lockable, but read-only, so nothing can be saved
+                      // anyway (reported); used unlocked
+        Failed        // not lockable and writable: not to be used (reported)
     };
-    // Takes the data directory for this process alone: an exclusive lock on
-    // its lock file, held until the manager goes. Two copies writing one set
-    // of stores would overwrite each other's rounds.
+    // Takes the data directory for this process alone: an exclusive flock on
+    // a descriptor of the directory itself, held until the manager goes. Two
+    // copies writing one set of stores would overwrite each other's rounds,
+    // and no file in the directory (deleted, replaced by a link or a
+    // directory) can defeat a lock on the directory.
     Lock lockDirectory();
     bool holdsLock() const { return lockFd_ >= 0; }
 
@@ -71,26 +93,43 @@ public:
     SharedObject& getLocal(const std::string& name);
     // Writes back every store whose data changed since its last flush.
     void flushDirty();
+    // Flushes between these two calls are written when the outermost batch
+    // ends, each store once, several stores through the journal.
+    void beginBatch() { ++batchDepth_; }
+    void endBatch();
     // Diagnostics (a store set aside, a failed write), also on stderr.
     const std::vector<std::string>& reports() const { return reports_; }
     void report(const std::string& line);
     bool isOpen(const std::string& name) const { return stores_.count(name) > 0; }
 
-    // The lock file in a data directory.
-    static constexpr const char* kLockFile = ".lock";
+    // The journal of a batch that wrote several stores.
+    static constexpr const char* kJournalFile = "stores.journal";
+    // Tests: called between the writes of two stores of one batch (after the
+    // journal is in place); a test may end the process there.
+    void setBetweenWritesHook(std::function<void()> f) { betweenWrites_ = std::move(f); }
 
 private:
+    friend class SharedObject;
+    bool commit(const std::vector<SharedObject*>& list);
+    void recoverJournal();
     void load(SharedObject& so);
     void setAside(SharedObject& so, const std::string& problem);
     void removeStaleTemporaries(const std::string& path);
 
     std::string dir_;
     int lockFd_ = -1;
+    bool lockTried_ = false;
+    bool recovered_ = false;
+    int batchDepth_ = 0;
+    std::vector<SharedObject*> pending_;
+    std::function<void()> betweenWrites_;
     std::map<std::string, std::unique_ptr<SharedObject>> stores_;
     std::vector<std::string> reports_;
 };
 
 // Atomically replaces `path` with `content`. Throws std::runtime_error.
 void writeFileAtomically(const std::string& path, const std::string& content);
+// Writes all of `content` to the descriptor; false with errno on failure.
+bool writeFully(int fd, const std::string& content);
 
 }  // namespace zx

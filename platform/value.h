@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,36 +26,55 @@ using ObjectPtr = std::shared_ptr<Object>;
 
 class Value {
 public:
-    enum class Type { Undefined, Null, Boolean, Number, String, Array, Object, Display };
+    enum class Type : unsigned char { Undefined, Null, Boolean, Number, String, Array, Object, Display };
 
-    Value() = default;
-    Value(std::nullptr_t) : type_(Type::Null) {}
-    Value(bool b) : type_(Type::Boolean), num_(b ? 1 : 0) {}
-    Value(double d) : type_(Type::Number), num_(d) {}
-    Value(int i) : type_(Type::Number), num_(i) {}
-    Value(long i) : type_(Type::Number), num_(static_cast<double>(i)) {}
-    Value(long long i) : type_(Type::Number), num_(static_cast<double>(i)) {}
-    Value(unsigned i) : type_(Type::Number), num_(i) {}
-    Value(const char* s) : type_(Type::String), str_(s) {}
-    Value(std::string s) : type_(Type::String), str_(std::move(s)) {}
+    Value() noexcept { raw_[0] = static_cast<unsigned char>(Type::Undefined); }
+    Value(std::nullptr_t) noexcept { raw_[0] = static_cast<unsigned char>(Type::Null); }
+    Value(bool b) noexcept { setNumber(Type::Boolean, b ? 1 : 0); }
+    Value(double d) noexcept { setNumber(Type::Number, d); }
+    Value(int i) noexcept { setNumber(Type::Number, i); }
+    Value(long i) noexcept { setNumber(Type::Number, static_cast<double>(i)); }
+    Value(long long i) noexcept { setNumber(Type::Number, static_cast<double>(i)); }
+    Value(unsigned i) noexcept { setNumber(Type::Number, i); }
+    Value(const char* s) { setString(s); }
+    Value(const std::string& s) { setString(s); }
     Value(ArrayPtr a);
     Value(ObjectPtr o);
     Value(const std::shared_ptr<DisplayObject>& d);
+    Value(const Value& o) { copyFrom(o); }
+    Value(Value&& o) noexcept { moveFrom(o); }
+    Value& operator=(const Value& o) {
+        if (this != &o) {
+            Value keep(o);  // o may live inside what this value holds
+            destroy();
+            moveFrom(keep);
+        }
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        if (this != &o) {
+            Value keep(static_cast<Value&&>(o));
+            destroy();
+            moveFrom(keep);
+        }
+        return *this;
+    }
+    ~Value() { destroy(); }
 
     static Value undefined() { return Value(); }
     static Value nan() { return Value(std::nan("")); }
 
-    Type type() const { return type_; }
-    bool isUndefined() const { return type_ == Type::Undefined; }
-    bool isNull() const { return type_ == Type::Null; }
+    Type type() const { return static_cast<Type>(raw_[0]); }
+    bool isUndefined() const { return type() == Type::Undefined; }
+    bool isNull() const { return type() == Type::Null; }
     // Undefined and null alike: a key that is not there.
-    bool isMissing() const { return type_ == Type::Undefined || type_ == Type::Null; }
-    bool isNumber() const { return type_ == Type::Number; }
-    bool isString() const { return type_ == Type::String; }
-    bool isBoolean() const { return type_ == Type::Boolean; }
-    bool isArray() const { return type_ == Type::Array; }
-    bool isObject() const { return type_ == Type::Object; }
-    bool isDisplay() const { return type_ == Type::Display; }
+    bool isMissing() const { return isUndefined() || isNull(); }
+    bool isNumber() const { return type() == Type::Number; }
+    bool isString() const { return type() == Type::String; }
+    bool isBoolean() const { return type() == Type::Boolean; }
+    bool isArray() const { return type() == Type::Array; }
+    bool isObject() const { return type() == Type::Object; }
+    bool isDisplay() const { return type() == Type::Display; }
 
     // Conversions with the loose rules of the game code: Number("") is 0,
     // Number("abc") is NaN, String(3) is "3", String(1.5) is "1.5".
@@ -71,11 +91,39 @@ public:
     bool looseEquals(const Value& other) const;
 
 private:
-    Type type_ = Type::Undefined;
-    double num_ = 0;
-    std::string str_;
-    std::shared_ptr<void> ref_;           // Array or Object
-    std::weak_ptr<DisplayObject> display_;  // not owning: the display list owns clips
+    // 24 bytes, as a store may hold millions of values: byte 0 the type;
+    // a text of up to kShortText bytes in place from byte 2 (its length in
+    // byte 1); else from byte 8 a number, the shared array or object, the
+    // weak display reference or a shared longer text (byte 1 kLongText).
+    static constexpr size_t kShortText = 22;
+    static constexpr unsigned char kLongText = 255;
+    using Text = std::shared_ptr<const std::string>;
+    using Ref = std::shared_ptr<void>;             // Array or Object
+    using Display = std::weak_ptr<DisplayObject>;  // not owning: the display list owns clips
+
+    void setNumber(Type t, double d) noexcept {
+        raw_[0] = static_cast<unsigned char>(t);
+        __builtin_memcpy(raw_ + 8, &d, sizeof d);
+    }
+    double number() const noexcept {
+        double d;
+        __builtin_memcpy(&d, raw_ + 8, sizeof d);
+        return d;
+    }
+    void setString(std::string_view s);
+    std::string_view text() const noexcept;
+    template <class T>
+    T& payload() const noexcept {
+        return *std::launder(reinterpret_cast<T*>(const_cast<unsigned char*>(raw_ + 8)));
+    }
+    Text& longText() const noexcept { return payload<Text>(); }
+    Ref& ref() const noexcept { return payload<Ref>(); }
+    Display& display() const noexcept { return payload<Display>(); }
+    void copyFrom(const Value& o);
+    void moveFrom(Value& o) noexcept;
+    void destroy() noexcept;
+
+    alignas(8) unsigned char raw_[24] = {};
 };
 
 struct Array {
@@ -86,6 +134,8 @@ struct Array {
     void push(Value v) { items.push_back(std::move(v)); }
     Value& operator[](size_t i) { return items[i]; }
     const Value& at(size_t i) const;  // undefined when out of range
+    // Whether d is in the list as a number or as the text of one: "2", 2
+    // and 2.0 are the same.
     bool containsNumber(double d) const;
 };
 
@@ -114,6 +164,18 @@ Value fromJson(const nlohmann::json& j);
 // settings, content). The conversions above recurse once a level, so deeper
 // text is refused while it is parsed, before anything recurses on it.
 inline constexpr int kMaxJsonDepth = 64;
+
+// Compact JSON text of a value, appended to `out`, as stores keep it: no
+// white space, integral numbers as integers, NaN and infinities as null, text
+// that is not valid UTF-8 mended with U+FFFD so that any reader takes it.
+// False (and `out` left as it was) when arrays and objects nest deeper than
+// kMaxJsonDepth, which no reader here would take back.
+bool appendJsonText(const Value& v, std::string& out);
+
+// Values straight from JSON text from outside, without a document in
+// between: reading a store costs the text and the values, no more. Throws
+// like parseJson.
+Value parseJsonValue(std::string_view text);
 
 // Parses JSON text from outside, optionally with comments. Throws
 // nlohmann::json::parse_error on bad text and std::runtime_error on text

@@ -1,6 +1,7 @@
 #include "shell/progress_graph.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime.h"
 #include "shell/main_timeline.h"
@@ -37,6 +38,7 @@ void progress_201::initProgress(double g) {
     zx::ArrayPtr history = main->progressField(g);
     if (!history || history->size() == 0) return;  // no game, nothing to draw
     std::vector<double> a;
+    a.reserve(history->size());
     for (const auto& v : history->items) a.push_back(v.toNumber());
     const size_t n = a.size();
     const double max = *std::max_element(a.begin(), a.end());
@@ -53,12 +55,38 @@ void progress_201::initProgress(double g) {
     tf("tf_best")->setText(main->stored("g" + zx::numberToString(g)).toString());
     tf("tf_played")->setText(zx::numberToString(static_cast<double>(n - 1)) + "x");
     auto& lib = zx::Runtime::current().library();
-    for (size_t i = 0; i < n; ++i) {
+    auto addPoint = [&](double x, double y) {
         auto point = lib.create("mcPoint");
-        point->x = xAt(i);
-        point->y = yAt(a[i]);
+        point->x = x;
+        point->y = y;
         graph->addChild(point);
-        graph->graphics.lineTo(point->x, point->y);
+    };
+    if (n <= kColumns) {
+        for (size_t i = 0; i < n; ++i) {
+            addPoint(xAt(i), yAt(a[i]));
+            graph->graphics.lineTo(xAt(i), yAt(a[i]));
+        }
+        return;
+    }
+    // More rounds than the graph has pixel columns: each column draws the
+    // lowest and highest score of its rounds as one stroke (the end nearer
+    // the line so far first), and its one point stands at its last score.
+    // The history itself stays whole; only the drawing is thinned.
+    size_t i = 0;
+    double pen = a[0];
+    for (size_t col = 0; col < kColumns && i < n; ++col) {
+        double lo = a[i], hi = a[i], last = a[i];
+        for (; i < n && static_cast<size_t>(std::lround(xAt(i))) == col; ++i) {
+            lo = std::min(lo, a[i]);
+            hi = std::max(hi, a[i]);
+            last = a[i];
+        }
+        const double x = static_cast<double>(col);
+        const bool upwards = std::fabs(pen - lo) <= std::fabs(pen - hi);
+        graph->graphics.lineTo(x, yAt(upwards ? lo : hi));
+        if (hi != lo) graph->graphics.lineTo(x, yAt(upwards ? hi : lo));
+        pen = upwards ? hi : lo;
+        addPoint(x, yAt(last));
     }
 }
 

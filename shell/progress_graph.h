@@ -14,6 +14,9 @@ public:
     // up to -kHeight (the highest score).
     static constexpr double kWidth = 390;
     static constexpr double kHeight = 220;
+    // The pixel columns of that width (at the stage's own size): a history
+    // longer than this is drawn one point per column.
+    static constexpr size_t kColumns = 391;
 
     void frame1();
     void frame2();

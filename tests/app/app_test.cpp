@@ -728,6 +728,7 @@ TEST(Driver, CommandErrorsSayWhatIsWrong) {
         {"down 10", "2 arguments expected"},
         {"store ../../etc", "bad store name"},
         {"png /nonexistent-dir/x.png", "cannot write"},
+        {"png /dev/full", "cannot write /dev/full: No space left on device"},
         {"png x.png 0", "scale must be"},
     };
     for (const auto& c : cases) {

@@ -198,7 +198,7 @@ TEST(HomeworkList, AGameNotBuiltYetIsLeftWithoutHarm) {
 TEST(HomeworkList, RecordsTheCodeCannotPlayKeepGoInert) {
     const json cases[] = {
         record(0, 30, 1),     record(11, 30, 1),     record(2, "0", 1),  record(2, "-5", 1),
-        record(2, "abc", 1),  record(2, "5-", 1),    record(2, "", 1),   json::array({2, 30, "d", 0, "x", "1111"}),
+        record(2, "abc", 1),  record(2, "5-", 1),    record(2, "", 1),
     };
     for (const auto& r : cases) {
         SCOPED_TRACE(r.dump());
@@ -233,7 +233,8 @@ TEST(HomeworkList, RemovingAskForThePinAndTellsAWrongOne) {
     EXPECT_FALSE(h.clip("mcInfo.info2")->visible);
     EXPECT_EQ(h.text("mcInfo.tf_pass"), "1200");
     EXPECT_EQ(h.dialog()->currentFrame(), 3);
-    EXPECT_EQ(h.flushes(), 1);  // only the seeding
+    EXPECT_EQ(h.flushes(), 2);  // the seeding, and the wrong PIN counted
+    EXPECT_EQ(h.stored()["wrongPins"], 1);
     h.w.rt->keyDown(8);
     h.w.rt->keyDown(8);
     h.w.rt->keyDown(8);

@@ -63,8 +63,6 @@ TEST(Records, NoPinFieldWithoutTheSecureSource) {
     Sources s;
     homework::sources().secureBytes = [](unsigned char*, size_t) { return false; };
     EXPECT_FALSE(homework::makePinField("1234"));
-    EXPECT_FALSE(homework::randomPin());
-    EXPECT_FALSE(homework::sampleHomeworks("1234"));
 }
 
 TEST(Records, ThePinCheckTakesTheMasterThenTheDigestThenAPlainPin) {
@@ -135,28 +133,57 @@ TEST(Records, AnUnusablePinSettingIsReportedWithoutItsValue) {
     EXPECT_EQ(quiet.str(), "");
 }
 
-TEST(Records, TheForgottenSamplePinCannotBeTyped) {
+TEST(Records, SamplesAreMarkedAndTakeTheSamplePinOfTheDay) {
     Sources s;
-    std::set<std::string> seen;
-    for (int i = 0; i < 20; ++i) {
-        auto pin = homework::randomPin();
-        ASSERT_TRUE(pin);
-        EXPECT_TRUE(std::regex_match(*pin, std::regex("[a-p]{4}"))) << *pin;
-        seen.insert(*pin);
+    auto samples = homework::sampleHomeworks();
+    ASSERT_EQ(samples->size(), 64u);
+    // Written by an older version: the sample's content with a digest (or
+    // plain PIN) in place of the mark.
+    auto oldSample = [](const std::string& field) {
+        return zx::makeArray({Value(1), Value(35), Value("2018-10-01"), Value(0), Value(1), Value(field)});
+    };
+    const std::string digest = *homework::makePinField("1357");
+    auto added = zx::makeArray({Value(1), Value("35"), Value("2018-10-01"), Value(0), Value(1), Value(digest), Value(1)});
+    auto wrongTarget = zx::makeArray({Value(1), Value(36), Value("2018-10-01"), Value(0), Value(1), Value(digest)});
+    const struct {
+        const char* what;
+        zx::ArrayPtr record;
+        bool sample;
+        const char* typed;
+        const char* samplePin;
+        const char* master;
+        bool accepted;
+    } cases[] = {
+        {"marked, the sample PIN", samples->at(63).asArray(), true, "2468", "2468", "", true},
+        {"marked, another PIN", samples->at(63).asArray(), true, "2469", "2468", "", false},
+        {"marked, no sample PIN: its digits are nothing", samples->at(0).asArray(), true, "2468", "", "", false},
+        {"marked, the master", samples->at(0).asArray(), true, "9753", "", "9753", true},
+        {"marked, the mark typed", samples->at(0).asArray(), true, "samp", "", "", false},
+        {"older digest, its own PIN", oldSample(digest), true, "1357", "", "", true},
+        {"older digest, today's sample PIN", oldSample(digest), true, "2468", "2468", "", true},
+        {"older plain PIN", oldSample("4321"), true, "4321", "2468", "", true},
+        {"an added homework is no sample", added, false, "2468", "2468", "", false},
+        {"nor is one with another target", wrongTarget, false, "2468", "2468", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(homework::isSample(*c.record), c.sample);
+        EXPECT_EQ(homework::removalAccepted(c.typed, *c.record, c.samplePin, c.master), c.accepted);
     }
-    EXPECT_GT(seen.size(), 1u);
-    // No typed PIN of digits removes a sample guarded this way.
-    auto samples = homework::sampleHomeworks(*homework::randomPin());
-    ASSERT_TRUE(samples);
-    const std::string field = (*samples)->at(0).asArray()->at(5).toString();
-    char typed[5];
-    int accepted = 0;
-    for (int n = 0; n < 10000; ++n) {
-        std::snprintf(typed, sizeof typed, "%04d", n);
-        accepted += pinAccepted(typed, field, "");
+    EXPECT_EQ(samples->at(0).asArray()->at(5).toString(), "sample");
+}
+
+TEST(Records, IdsAreWholeNumbersUpToTwoToTheFiftyThreeMinusOne) {
+    const struct {
+        Value id;
+        bool ok;
+    } cases[] = {{Value(1), true},           {Value(9007199254740991.0), true}, {Value(9007199254740992.0), false},
+                 {Value(1e300), false},      {Value(2.5), false},              {Value(-1), false},
+                 {Value("7"), false},        {Value(std::nan("")), false},     {Value(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id.toString());
+        EXPECT_EQ(homework::isHomeworkId(c.id), c.ok);
     }
-    EXPECT_EQ(accepted, 0);
-    EXPECT_TRUE(pinAccepted("9753", field, "9753"));
 }
 
 TEST(Records, TheDateIsTheLocalDateInAsciiDigits) {

@@ -1,6 +1,7 @@
 // The homework store "homeworks43": the samples on the first visit, ids that
 // are never given twice, the add screen that writes new homework, and what a
 // damaged store becomes.
+#include <fstream>
 #include <regex>
 #include <set>
 
@@ -33,16 +34,12 @@ TEST(HomeworkStore, TheFirstVisitWritesTheSixtyFourSamples) {
         {64, json::array({10, 1800, "2018-10-01", 0, 64})},
     };
     for (const auto& [id, fields] : spots) EXPECT_EQ(withoutPin(list[64 - id]), fields) << id;
-    // Each sample: six values, its own salt, the sample PIN.
-    std::set<std::string> salts;
+    // Each sample: six values, marked as a sample (its PIN is the sample PIN
+    // of the day of its removal).
     for (const auto& r : list) {
         ASSERT_EQ(r.size(), 6u);
-        std::string pin = r[5];
-        EXPECT_TRUE(std::regex_match(pin, std::regex("[0-9a-f]{32}:[0-9a-f]{64}"))) << pin;
-        salts.insert(pin.substr(0, 32));
+        EXPECT_EQ(r[5], "sample");
     }
-    EXPECT_EQ(salts.size(), 64u);
-    for (int id : {1, 8, 9, 64}) EXPECT_TRUE(homework::pinAccepted(kSamplePin, list[64 - id][5], "")) << id;
     // The panel works on the stored list itself, not on a copy.
     EXPECT_EQ(h.panel()->homeworks.get(), h.panel()->sopic->data->get("homeworks").asArray().get());
     h.noErrors();
@@ -146,17 +143,16 @@ TEST(HomeworkStore, NoHomeworkIsAddedWithoutTheSecureSource) {
     EXPECT_EQ(h.panel()->lastID, 64);
 }
 
-TEST(HomeworkStore, WithoutTheSecureSourceTheSamplesWaitForTheNextVisit) {
+TEST(HomeworkStore, TheSamplesNeedNoSecureSource) {
+    // They are marked as samples, not sealed with a secret.
     HomeworkWorld h;
     h.welcomeSeen();
     homework::sources().secureBytes = [](unsigned char*, size_t) { return false; };
     h.open();
-    EXPECT_FALSE(h.w.storeFileExists("homeworks43"));
-    EXPECT_TRUE(h.ids().empty());
-    homework::resetSources();
-    h.reenter();
     EXPECT_EQ(h.stored()["homeworks"].size(), 64u);
     EXPECT_EQ(h.ids().front(), "#1");
+    h.remove(0, kSamplePin);
+    EXPECT_EQ(h.stored()["homeworks"].size(), 63u);
 }
 
 TEST(HomeworkStore, WithoutASamplePinOnlyTheMasterRemovesASample) {
@@ -234,6 +230,55 @@ TEST(HomeworkStore, RecordsThatCannotBeReadStayInTheStoreUntouched) {
     h.remove(0, "1111");
     json s = h.stored()["homeworks"];
     EXPECT_EQ(s, json::array({records(1)[0], "a note", json::array({1, 2})}));
+}
+
+// A list as big as a store may be: every page step and restart keeps every
+// record. A step that would make the file one byte too big is not written
+// (and says so); the list on disk stays whole and readable.
+TEST(HomeworkStore, AStoreAtTheSizeLimitSurvivesPageStepsAndRestarts) {
+    const size_t limit = 16u << 20;
+    std::string text = "{\"currentPage\":0,\"homeworks\":[";
+    size_t count = 0;
+    const std::string tail = "],\"lastID\":999999}\n";
+    for (;;) {
+        std::string r = (count ? "," : "") + std::string("[1,\"35\",\"2020-01-02\",0,") + std::to_string(count + 1) +
+                        ",\"1111\",1]";
+        if (text.size() + r.size() + tail.size() + 40 > limit) break;
+        text += r;
+        ++count;
+    }
+    // The last record's target fills the file to the byte.
+    const size_t fill = limit - text.size() - tail.size() - std::string(",[1,\"\",\"2020-01-02\",0,999999,\"1111\",1]").size();
+    text += ",[1,\"" + std::string(fill, '7') + "\",\"2020-01-02\",0,999999,\"1111\",1]" + tail;
+    ++count;
+    ASSERT_EQ(text.size(), limit);
+
+    std::string onDisk = text;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HomeworkWorld h;
+        h.welcomeSeen();
+        h.w.writeStoreText("homeworks43", onDisk);
+        h.open();
+        ASSERT_EQ(h.panel()->shownRecords().size(), count);
+        // First run: page 6 is as long as page 0 and written; 12 is one byte
+        // over and refused. The second run opens on page 6, as stored.
+        ASSERT_TRUE(h.press("btnNext"));
+        ASSERT_TRUE(h.press("btnNext"));
+        ASSERT_TRUE(h.press("btnPrev"));
+        ASSERT_TRUE(h.press("btnNext"));
+        EXPECT_EQ(h.ids().front(), "#" + std::to_string(count - 12 - 6 * run));
+        EXPECT_EQ(h.stored()["currentPage"], 6);
+        const auto& reports = h.w.rt->stores().reports();
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [](const std::string& r) {
+            return r.find("store 'homeworks43' not saved") != std::string::npos;
+        }));
+        for (const auto& r : reports) EXPECT_EQ(r.find("could not be read"), std::string::npos) << r;
+        std::ifstream in(h.w.data.path / "homeworks43.json");
+        onDisk.assign(std::istreambuf_iterator<char>(in), {});
+        EXPECT_LE(onDisk.size(), limit);
+        EXPECT_EQ(h.stored()["homeworks"].size(), count);
+    }
 }
 
 }  // namespace

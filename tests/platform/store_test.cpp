@@ -272,4 +272,253 @@ TEST(Store, KillingDuringFlushesNeverLeavesATornStore) {
     }
 }
 
+// What a store file holds, compact: no white space between values.
+TEST(Store, StoresAreWrittenCompactlyAndReadBackTheSame) {
+    TempDir dir;
+    {
+        StoreManager m(dir.path.string());
+        auto& s = m.getLocal("homeworks43");
+        s.data->set("homeworks", Value(makeArray({Value(makeArray({Value(1), Value("35"), Value("2018-10-01"), Value(0),
+                                                                   Value(65), Value("a \"b\"\n\x01\xff"), Value(2)}))})));
+        s.data->set("lastID", Value(65));
+        s.data->set("half", Value(0.5));
+        s.data->set("big", Value(9007199254740992.0));
+        s.data->set("nan", Value::nan());
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string text = read(dir.path / "homeworks43.json");
+    EXPECT_EQ(text,
+              "{\"big\":9007199254740992,\"half\":0.5,\"homeworks\":[[1,\"35\",\"2018-10-01\",0,65,"
+              "\"a \\\"b\\\"\\n\\u0001\\ufffd\",2]],\"lastID\":65,\"nan\":null}\n");
+    StoreManager m(dir.path.string());
+    auto& s = m.getLocal("homeworks43");
+    EXPECT_TRUE(m.reports().empty());
+    EXPECT_EQ(s.data->get("big").toNumber(), 9007199254740992.0);
+    EXPECT_EQ(s.data->get("homeworks").asArray()->at(0).asArray()->at(5).toString(), "a \"b\"\n\x01\xef\xbf\xbd");
+    EXPECT_FALSE(s.dirty());
+}
+
+// A store whose text is `bytes` long: one key holding padding.
+ObjectPtr storeOfSize(size_t bytes) {
+    auto o = makeObject();
+    const size_t frame = std::string("{\"pad\":\"\"}\n").size();
+    o->set("pad", Value(std::string(bytes - frame, 'x')));
+    return o;
+}
+
+TEST(Store, AStoreAtTheSizeLimitIsWrittenAndReadAgainAndOneByteMoreIsRefused) {
+    TempDir dir;
+    const size_t limit = 16u << 20;
+    {
+        StoreManager m(dir.path.string());
+        auto& s = m.getLocal("big");
+        s.data = storeOfSize(limit);
+        ASSERT_TRUE(s.flush());
+        EXPECT_TRUE(m.reports().empty());
+    }
+    EXPECT_EQ(fs::file_size(dir.path / "big.json"), limit);
+    StoreManager m(dir.path.string());
+    auto& s = m.getLocal("big");
+    EXPECT_TRUE(m.reports().empty());
+    EXPECT_EQ(s.data->get("pad").toString().size(), limit - 11);
+    // Written back, read again: still whole.
+    ASSERT_TRUE(s.flush());
+    {
+        StoreManager again(dir.path.string());
+        EXPECT_EQ(again.getLocal("big").data->get("pad").toString().size(), limit - 11);
+        EXPECT_TRUE(again.reports().empty());
+    }
+    // A change that would make it bigger than a reader takes is refused:
+    // the file keeps what it held, the change stays in memory.
+    const struct {
+        const char* what;
+        std::function<void(Object&)> change;
+        const char* said;
+    } cases[] = {
+        {"one byte over", [](Object& o) { o.set("pad", Value(o.get("pad").toString() + "y")); }, "more than the 16 MB"},
+        {"nested 65 deep",
+         [](Object& o) {
+             Value v(1);
+             for (int i = 0; i < 64; ++i) v = Value(makeArray({v}));
+             o.set("deep", v);
+         },
+         "nests deeper than 64 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto copy = makeObject();
+        copy->props = s.data->props;
+        c.change(*copy);
+        auto kept = s.data;
+        s.data = copy;
+        const size_t reportsBefore = m.reports().size();
+        EXPECT_FALSE(s.fits());
+        EXPECT_FALSE(s.flush());
+        ASSERT_EQ(m.reports().size(), reportsBefore + 1);
+        EXPECT_TRUE(contains(m.reports().back(), c.said)) << m.reports().back();
+        EXPECT_TRUE(contains(m.reports().back(), "the copy saved before is kept")) << m.reports().back();
+        EXPECT_EQ(fs::file_size(dir.path / "big.json"), limit);
+        EXPECT_TRUE(s.dirty());
+        s.data = kept;
+    }
+}
+
+// Two stores changed in one batch: nothing reaches the disk before its end,
+// then each is written once.
+TEST(Store, ABatchWritesEachStoreOnceAtItsEnd) {
+    TempDir dir;
+    StoreManager m(dir.path.string());
+    auto& a = m.getLocal("zumbrix");
+    auto& b = m.getLocal("homework11");
+    int between = 0;
+    m.setBetweenWritesHook([&] {
+        ++between;
+        // The journal holds both new texts while the stores are written.
+        EXPECT_TRUE(contains(read(dir.path / StoreManager::kJournalFile), "\"total\":5"));
+    });
+    m.beginBatch();
+    a.data->set("total", Value(5));
+    EXPECT_TRUE(a.flush());
+    a.data->set("progress1", Value(makeArray({Value(0), Value(5)})));
+    EXPECT_TRUE(a.flush());
+    b.data->set("finished", Value(makeArray({Value(12)})));
+    EXPECT_TRUE(b.flush());
+    EXPECT_FALSE(fs::exists(dir.path / "zumbrix.json"));
+    m.endBatch();
+    EXPECT_EQ(between, 1);
+    EXPECT_EQ(read(dir.path / "zumbrix.json"), "{\"progress1\":[0,5],\"total\":5}\n");
+    EXPECT_EQ(read(dir.path / "homework11.json"), "{\"finished\":[12]}\n");
+    EXPECT_FALSE(fs::exists(dir.path / StoreManager::kJournalFile));
+    EXPECT_EQ(a.flushCount(), 2);
+}
+
+// A process killed between the two files of one batch: the next start
+// finishes the batch from the journal, so no round is saved by halves. A
+// journal that is not whole is not used.
+TEST(Store, AKillBetweenTwoStoresIsFinishedAtTheNextStart) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        bool finished;
+    } cases[] = {
+        {"killed between the files", [](const fs::path&) {}, true},
+        {"a journal cut short",
+         [](const fs::path& j) {
+             std::string t = read(j);
+             std::ofstream(j, std::ios::trunc) << t.substr(0, t.size() - 10);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::ofstream(dir.path / "zumbrix.json") << "{\"total\":0}";
+        std::ofstream(dir.path / "homework11.json") << "{\"finished\":[]}";
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            StoreManager m(dir.path.string());
+            m.setBetweenWritesHook([] { raise(SIGKILL); });
+            m.beginBatch();
+            m.getLocal("homework11").data->set("finished", Value(makeArray({Value(12)})));
+            m.getLocal("homework11").flush();
+            m.getLocal("zumbrix").data->set("total", Value(40));
+            m.getLocal("zumbrix").flush();
+            m.endBatch();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        // Half a round on disk: the first file written, the second not.
+        EXPECT_EQ(read(dir.path / "homework11.json"), "{\"finished\":[12]}\n");
+        EXPECT_EQ(read(dir.path / "zumbrix.json"), "{\"total\":0}");
+        c.damage(dir.path / StoreManager::kJournalFile);
+        StoreManager m(dir.path.string());
+        ASSERT_EQ(m.lockDirectory(), StoreManager::Lock::Held);
+        EXPECT_EQ(m.getLocal("zumbrix").data->get("total").toNumber(), c.finished ? 40 : 0);
+        EXPECT_EQ(m.getLocal("homework11").data->get("finished").asArray()->size(), 1u);
+        EXPECT_FALSE(fs::exists(dir.path / StoreManager::kJournalFile));
+        EXPECT_EQ(m.reports().size(), c.finished ? 0u : 1u);
+    }
+}
+
+// The lock is on the directory itself: whatever becomes of a file named
+// .lock, a second copy (here a second process) never gets the directory
+// while the first holds it.
+TEST(Store, TheLockHoldsWhateverHappensToFilesInTheDirectory) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> before, during;
+    } cases[] = {
+        {".lock a directory", [](const fs::path& d) { fs::create_directory(d / ".lock"); }, [](const fs::path&) {}},
+        {".lock a link to nowhere", [](const fs::path& d) { fs::create_symlink("/nonexistent/x", d / ".lock"); },
+         [](const fs::path&) {}},
+        {".lock a link to /dev/null", [](const fs::path& d) { fs::create_symlink("/dev/null", d / ".lock"); },
+         [](const fs::path&) {}},
+        {".lock deleted while the first plays", [](const fs::path& d) { std::ofstream(d / ".lock") << ""; },
+         [](const fs::path& d) { fs::remove(d / ".lock"); }},
+        {"every file deleted while the first plays", [](const fs::path&) {},
+         [](const fs::path& d) {
+             for (const auto& e : fs::directory_iterator(d)) fs::remove_all(e.path());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.before(dir.path);
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            StoreManager first(dir.path.string());
+            char r = first.lockDirectory() == StoreManager::Lock::Held ? 'y' : 'n';
+            (void)!write(ready[1], &r, 1);
+            (void)!::read(done[0], &r, 1);  // holds the lock until told
+            _exit(0);
+        }
+        char r = 0;
+        ASSERT_EQ(::read(ready[0], &r, 1), 1);
+        EXPECT_EQ(r, 'y');
+        c.during(dir.path);
+        {
+            StoreManager second(dir.path.string());
+            EXPECT_EQ(second.lockDirectory(), StoreManager::Lock::Busy);
+        }
+        (void)!write(done[1], "x", 1);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        StoreManager third(dir.path.string());
+        EXPECT_EQ(third.lockDirectory(), StoreManager::Lock::Held);  // free once the first is gone
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    }
+}
+
+TEST(Store, AnUnlockableDirectoryIsUsedOnlyWhenNothingCanBeWrittenThere) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads and writes any directory";
+    const struct {
+        const char* what;
+        mode_t mode;
+        StoreManager::Lock lock;
+        const char* said;
+    } cases[] = {
+        {"neither readable nor writable", 0100, StoreManager::Lock::Unavailable, "nothing is saved"},
+        {"writable but not readable", 0300, StoreManager::Lock::Failed, "cannot lock the data directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::path d = dir.path / "data";
+        fs::create_directory(d);
+        chmod(d.c_str(), c.mode);
+        StoreManager m(d.string());
+        EXPECT_EQ(m.lockDirectory(), c.lock);
+        ASSERT_EQ(m.reports().size(), 1u);
+        EXPECT_TRUE(contains(m.reports()[0], c.said)) << m.reports()[0];
+        chmod(d.c_str(), 0700);
+    }
+}
+
 }  // namespace

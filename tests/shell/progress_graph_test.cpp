@@ -105,4 +105,37 @@ TEST(ProgressGraph, PairsShowsItsOwnHistoryAndEachOpeningStartsClean) {
     EXPECT_EQ(w.clip("mcProgress.graph1")->graphics.primitives().size(), 1u);
 }
 
+// A history longer than the graph is wide: one point per pixel column,
+// the column's lowest and highest scores still drawn, the history kept whole.
+TEST(ProgressGraph, ALongHistoryDrawsOnePointPerColumn) {
+    const struct {
+        size_t rounds;
+        size_t points;
+    } cases[] = {{390, 391}, {391, 391}, {5000, 391}, {200000, 391}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rounds);
+        GameWorld w;
+        w.startToHome();
+        std::vector<zx::Value> history{0};
+        for (size_t i = 1; i <= c.rounds; ++i) history.push_back(zx::Value(static_cast<double>(i % 97)));
+        history[c.rounds / 2] = zx::Value(500);  // one high round in the middle
+        setHistory(w, 3, history);
+        openHowto(w, 3);
+        ASSERT_TRUE(w.press("ask.btn1"));
+        ASSERT_TRUE(w.press("btnProgress"));
+        EXPECT_EQ(w.text("mcProgress.tf_played"), std::to_string(c.rounds) + "x");
+        auto p = points(w);
+        ASSERT_EQ(p.size(), c.points);
+        for (size_t i = 1; i < p.size(); ++i) EXPECT_GE(p[i].x - p[i - 1].x, 0.99) << i;
+        EXPECT_NEAR(p.back().x, 390, 0.01);
+        // The high round reaches the top of the line.
+        const auto& path = w.clip("mcProgress.graph1")->graphics.primitives()[0].path;
+        double top = 0;
+        for (const auto& q : path) top = std::min(top, q.y);
+        EXPECT_NEAR(top, -220, 0.01);
+        EXPECT_LE(path.size(), 2 * 391 + 1);
+        EXPECT_EQ(w.main->progress[3]->size(), c.rounds + 1);  // stored whole
+    }
+}
+
 }  // namespace
