@@ -67,8 +67,7 @@ void BM_FiftyRowListToScreen(benchmark::State& state) {
         auto* holder = dynamic_cast<zx::MovieClip*>(zx::findByPath(main, "leader.holder"));
         for (auto _ : state) {
             zx::pressPath(*rt, "leader.btn1");
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (rt->http().inFlight() && std::chrono::steady_clock::now() < until) rt->http().wait(5);
+            rt->settleOutside(5000);
             rt->advanceFrames(1);
             if (draw) out.draw(rt->stage());
             if (!holder || holder->numChildren() != 50) {

@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/log_text.h"
 
 namespace zx {
 
@@ -132,7 +133,7 @@ bool SharedObject::flush() {
     if (owner_)
         owner_->report(line);
     else
-        std::cerr << "zumbrix: " << line << "\n";
+        std::cerr << "zumbrix: " << logLine(line) << "\n";
     return false;
 }
 
@@ -144,7 +145,7 @@ StoreManager::~StoreManager() {
 
 void StoreManager::report(const std::string& line) {
     reports_.push_back(line);
-    std::cerr << "zumbrix: " << line << "\n";
+    std::cerr << "zumbrix: " << logLine(line) << "\n";
 }
 
 StoreManager::Lock StoreManager::lockDirectory() {

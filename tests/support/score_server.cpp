@@ -73,7 +73,7 @@ bool sendAll(int fd, const char* data, size_t n) {
 bool sendAll(int fd, const std::string& s) { return sendAll(fd, s.data(), s.size()); }
 
 std::string head(int status, const std::string& type, size_t length, const std::string& extra = "") {
-    const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Status";
+    const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 307 ? "Temporary Redirect" : status == 404 ? "Not Found" : "Status";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + type +
            "\r\nContent-Length: " + std::to_string(length) + "\r\n" + extra + "Connection: close\r\n\r\n";
 }
@@ -267,7 +267,7 @@ void ScoreServer::answer(int fd, const Request& req) {
     }
     if (b.delayMs > 0 && !pause(b.delayMs)) return;
     if (!b.redirect.empty()) {
-        sendAll(fd, head(302, "text/plain", 0, "Location: " + b.redirect + "\r\n"));
+        sendAll(fd, head(b.redirectStatus, "text/plain", 0, "Location: " + b.redirect + "\r\n"));
         return;
     }
 
