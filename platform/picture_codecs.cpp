@@ -52,9 +52,9 @@ void pngStop(png_structp png, PngRead* r, const char* why);
 // Image data past the last row is what a decompression bomb is made of: the
 // picture is refused rather than shown from a file built to stall.
 void pngWarning(png_structp png, png_const_charp msg) {
+    // No std::string here: pngStop leaves by longjmp.
     auto* r = static_cast<PngRead*>(png_get_error_ptr(png));
-    std::string m = msg ? msg : "";
-    if (m.find("xtra compressed data") != std::string::npos || m.find("oo much image data") != std::string::npos)
+    if (msg && (std::strstr(msg, "xtra compressed data") || std::strstr(msg, "oo much image data")))
         pngStop(png, r, "more image data than its size holds");
 }
 
