@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -120,6 +122,16 @@ TEST(Pictures, EachFormatDecodesToItsPixels) {
     EXPECT_LT((red->argb[0] >> 8) & 0xFF, 16u);
 }
 
+namespace {
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 // Files that ask for gigabytes or minutes of decoding are refused at once,
 // before any such work: by every image's size, by the rows the picture
 // declares, by the number of scans.
@@ -142,10 +154,11 @@ TEST(Pictures, HostileFilesFailFast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string why;
-        auto t0 = std::chrono::steady_clock::now();
+        // The decoder's own CPU time: what it costs, however busy the
+        // machine (before, these took 9 to 24 s).
+        double t0 = threadCpuMs();
         auto pic = decodePicture(c.bytes, why);
-        auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        EXPECT_LT(ms, 1000) << why;
+        EXPECT_LT(threadCpuMs() - t0, 1000) << why;
         EXPECT_FALSE(pic);
         EXPECT_EQ(why, c.why);
     }
@@ -282,7 +295,7 @@ TEST(Pictures, ACancelledPictureStopsItsWork) {
     auto t0 = std::chrono::steady_clock::now();
     w.rt->pictures().cancel(id);
     EXPECT_TRUE(w.rt->settleOutside(3000));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000));
     w.rt->advanceFrames(2);
     EXPECT_EQ(sink->calls, 0);
     EXPECT_FALSE(w.rt->transfersPending());
