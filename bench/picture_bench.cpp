@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/setup.h"
+#include "bench/scratch_dir.h"
 #include "shell/main_timeline.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/score_server.h"
@@ -33,19 +34,6 @@ double statusMb(const char* key) {
     return 0;
 }
 void restartPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-struct Dir {
-    std::string path;
-    Dir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zumbrix-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path = tmpl;
-    }
-    ~Dir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
 
 void BM_FramesWhileHostilePicturesDecode(benchmark::State& state) {
     using namespace testing_support;
@@ -77,7 +65,7 @@ void BM_FramesWhileHostilePicturesDecode(benchmark::State& state) {
     promo.body = list;
     server.behave("/promo/loadiosMore.php", promo);
 
-    Dir data;
+    BenchDir data;
     auto lib = app::loadContent(ZX_CONTENT_DIR);
     auto rt = app::makeRuntime(lib, ZX_CONTENT_DIR, data.path, {}, "");
     rt->setSetting("scoreServer", server.base());

@@ -17,13 +17,6 @@ void be32(std::string& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
 }
 
-void pngChunk(std::string& out, const char* type, const std::string& data) {
-    be32(out, static_cast<uint32_t>(data.size()));
-    std::string typed = std::string(type, 4) + data;
-    out += typed;
-    be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-}
-
 void le16(std::string& out, int v) {
     out.push_back(static_cast<char>(v & 0xFF));
     out.push_back(static_cast<char>((v >> 8) & 0xFF));
@@ -35,6 +28,13 @@ int gifWrite(GifFileType* gif, const GifByteType* data, int n) {
 }
 
 }  // namespace
+
+void appendPngChunk(std::string& out, const char* type, const std::string& data) {
+    be32(out, static_cast<uint32_t>(data.size()));
+    std::string typed = std::string(type, 4) + data;
+    out += typed;
+    be32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
 
 std::string jpegPicture(int width, int height, uint32_t rgb, bool progressive) {
     jpeg_compress_struct c{};
@@ -92,35 +92,36 @@ std::string gifPicture(int width, int height, bool interlaced) {
     return out;
 }
 
-std::string gifHugeFirstImage() {
-    std::string b = "GIF89a";
-    le16(b, 16);
-    le16(b, 16);
-    b += std::string("\x80\x00\x00", 3);  // a global table of two colours
-    b += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
-    b += '\x2C';
-    le16(b, 0);
-    le16(b, 0);
-    le16(b, 30000);
-    le16(b, 30000);
-    b += '\x00';
-    b += std::string("\x02\x02\x44\x01\x00", 5);  // a clear code and the end
-    b += '\x3B';
-    return b;
-}
+namespace {
 
-std::string gifHugeLaterFrame() {
-    std::string b = gifPicture(8, 8);
-    b.pop_back();  // the trailer
-    b += '\x2C';
+// An image of 30000 x 30000 whose data is only a clear code and the end,
+// and the file's trailer.
+std::string hugeGifImage() {
+    std::string b = "\x2C";
     le16(b, 0);
     le16(b, 0);
     le16(b, 30000);
     le16(b, 30000);
     b += '\x00';
     b += std::string("\x02\x02\x44\x01\x00", 5);
-    b += '\x3B';
-    return b;
+    return b + '\x3B';
+}
+
+}  // namespace
+
+std::string gifHugeFirstImage() {
+    std::string b = "GIF89a";
+    le16(b, 16);
+    le16(b, 16);
+    b += std::string("\x80\x00\x00", 3);  // a global table of two colours
+    b += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+    return b + hugeGifImage();
+}
+
+std::string gifHugeLaterFrame() {
+    std::string b = gifPicture(8, 8);
+    b.pop_back();  // the trailer
+    return b + hugeGifImage();
 }
 
 std::string pngZeroFlood(uint64_t zeroBytes) {
@@ -153,9 +154,9 @@ std::string pngZeroFlood(uint64_t zeroBytes) {
     be32(ihdr, 1);
     be32(ihdr, 1);
     ihdr += std::string("\x08\x02\x00\x00\x00", 5);
-    pngChunk(out, "IHDR", ihdr);
-    pngChunk(out, "IDAT", idat);
-    pngChunk(out, "IEND", "");
+    appendPngChunk(out, "IHDR", ihdr);
+    appendPngChunk(out, "IDAT", idat);
+    appendPngChunk(out, "IEND", "");
     return out;
 }
 

@@ -8,6 +8,9 @@
 
 namespace testing_support {
 
+// One PNG chunk: length, type, data and CRC.
+void appendPngChunk(std::string& out, const char* type, const std::string& data);
+
 // A real JPEG of one colour; `progressive` writes it in several scans.
 std::string jpegPicture(int width, int height, uint32_t rgb, bool progressive = false);
 // A real GIF of two colours in stripes, optionally interlaced.
