@@ -15,6 +15,7 @@
 
 #include "app/setup.h"
 #include "platform/files.h"
+#include "platform/log_text.h"
 #include "platform/probe.h"
 #include "platform/render/offscreen.h"
 
@@ -264,21 +265,22 @@ private:
         if (netSeen_ > log.size()) netSeen_ = 0;
         for (size_t i = netSeen_; i < log.size(); ++i) {
             const auto& e = log[i];
-            std::cout << e.method << " " << e.url;
-            if (!e.body.empty()) std::cout << " " << e.body;
-            if (!e.refused.empty()) std::cout << " (not sent: " << e.refused << ")";
+            // Addresses named by the server: one line each, whatever they hold.
+            std::cout << e.method << " " << zx::logLine(e.url);
+            if (!e.body.empty()) std::cout << " " << zx::logLine(e.body);
+            if (!e.refused.empty()) std::cout << " (not sent: " << zx::logLine(e.refused) << ")";
             std::cout << "\n";
         }
         netSeen_ = log.size();
     }
 
-    // Real time passes here, not game time: the network runs on its own.
+    // Real time passes here, not game time: the network and the picture
+    // decoders run on their own. One frame then delivers what finished.
     void netwait(int ms) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (rt_->http().inFlight() && std::chrono::steady_clock::now() < until) rt_->http().wait(20);
-        bool late = rt_->http().inFlight() > 0;
+        bool late = !rt_->settleOutside(ms);
         rt_->advanceFrames(1);
-        if (late) throw CommandError("netwait: transfers still pending after " + std::to_string(ms) + " ms");
+        if (late)
+            throw CommandError("netwait: transfers or pictures still pending after " + std::to_string(ms) + " ms");
     }
 
     void sounds() {
@@ -313,7 +315,7 @@ private:
     void png(const std::string& file, double scale) {
         if (!fonts_) {
             fonts_ = std::make_shared<zx::FontBook>(*lib_);
-            for (const auto& p : fonts_->problems()) std::cerr << "zumbrix-driver: " << p << "\n";
+            for (const auto& p : fonts_->problems()) std::cerr << "zumbrix-driver: " << zx::logLine(p) << "\n";
         }
         if (!offscreen_ || offscreen_->scale() != scale)
             offscreen_ = std::make_unique<zx::OffscreenRenderer>(rt_->stage(), fonts_, scale);
@@ -373,7 +375,7 @@ int run(const app::Options& opts) {
             driver.run(line);
         } catch (const std::exception& e) {
             std::cout.flush();
-            std::cerr << "error: line " << lineNo << ": " << e.what() << "\n";
+            std::cerr << "error: line " << lineNo << ": " << zx::logLine(e.what()) << "\n";
             ++failures;
             if (opts.strict) return 1;
         }
@@ -400,10 +402,10 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return rc;
     } catch (const app::DataDirBusy& e) {
-        std::cerr << "zumbrix-driver: " << e.what() << "\n";
+        std::cerr << "zumbrix-driver: " << zx::logLine(e.what()) << "\n";
         return app::kExitBusy;
     } catch (const std::exception& e) {
-        std::cerr << "zumbrix-driver: " << e.what() << "\n";
+        std::cerr << "zumbrix-driver: " << zx::logLine(e.what()) << "\n";
         return app::kExitSetup;
     }
 }

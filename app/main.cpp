@@ -11,6 +11,7 @@
 #include "app/setup.h"
 #include "platform/audio/mixer_backend.h"
 #include "app/window.h"
+#include "platform/log_text.h"
 
 namespace {
 
@@ -134,12 +135,12 @@ int run(const app::Options& opts) {
         }
     }
     auto fonts = content.fonts;
-    for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << p << "\n";
+    for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << zx::logLine(p) << "\n";
     app::WindowOptions window;
     window.start = [&] {
         std::string whyNoSound;
         if (auto mixer = zx::MixerBackend::open(*lib, whyNoSound)) {
-            for (const auto& p : mixer->problems()) std::cerr << "zumbrix: " << p << "\n";
+            for (const auto& p : mixer->problems()) std::cerr << "zumbrix: " << zx::logLine(p) << "\n";
             rt->sound().setBackend(std::move(mixer));
         } else {
             std::cerr << "zumbrix: no sound device (" << whyNoSound << "); playing without sound\n";
@@ -147,7 +148,7 @@ int run(const app::Options& opts) {
         rt->setTraceToStderr(true);
         rt->random().seedSecurely();
         rt->setUrlOpener([](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0) zx::trace("cannot open " + url + ": " + SDL_GetError());
+            if (SDL_OpenURL(url.c_str()) != 0) zx::trace("cannot open " + zx::logValue(url) + ": " + SDL_GetError());
         });
         // No share sheet on the desktop: the sentence goes to the clipboard.
         rt->setSharer([](const std::string& text, const std::string&) {
@@ -179,14 +180,14 @@ int main(int argc, char** argv) {
         }
         return run(opts);
     } catch (const app::DataDirBusy& e) {
-        std::cerr << "zumbrix: " << e.what() << "\n";
+        std::cerr << "zumbrix: " << zx::logLine(e.what()) << "\n";
         showMessageBox(e.what());
         return app::kExitBusy;
     } catch (const app::SetupError& e) {
-        std::cerr << "zumbrix: " << e.what() << "\n";
+        std::cerr << "zumbrix: " << zx::logLine(e.what()) << "\n";
         return app::kExitSetup;
     } catch (const std::exception& e) {
-        std::cerr << "zumbrix: " << e.what() << "\n";
+        std::cerr << "zumbrix: " << zx::logLine(e.what()) << "\n";
         return 1;
     }
 }

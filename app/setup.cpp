@@ -12,6 +12,8 @@
 #include "homework/records.h"
 #include "online/score_protocol.h"
 #include "platform/files.h"
+#include "platform/links.h"
+#include "platform/log_text.h"
 
 namespace app {
 
@@ -84,7 +86,7 @@ std::map<std::string, std::string> readSettingsFile(const std::string& path) {
     std::map<std::string, std::string> out;
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!it.value().is_string())
-            throw SetupError("settings file " + path + ": the value of \"" + it.key() + "\" must be a string");
+            throw SetupError("settings file " + path + ": the value of \"" + zx::logValue(it.key()) + "\" must be a string");
         out[it.key()] = it.value().get<std::string>();
     }
     return out;
@@ -160,9 +162,16 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     // then plays without one.
     std::string server = rt->setting("scoreServer"), why;
     if (!server.empty() && online::checkServerBase(server, &why).empty()) {
-        std::cerr << "zumbrix: the setting scoreServer \"" << server << "\" is refused (" << why
+        std::cerr << "zumbrix: the setting scoreServer \"" << zx::logValue(server) << "\" is refused (" << why
                   << "); playing without a score server\n";
         rt->setSetting("scoreServer", "");
+    }
+    // The store page goes into every shared sentence as its link.
+    std::string page = rt->setting("storePage");
+    if (!page.empty() && !zx::isOpenableLink(page)) {
+        std::cerr << "zumbrix: the setting storePage \"" << zx::logValue(page)
+                  << "\" is refused (not a plain http or https address); sharing without a store page\n";
+        rt->setSetting("storePage", "");
     }
     return rt;
 }

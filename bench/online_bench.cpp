@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/setup.h"
+#include "bench/scratch_dir.h"
 #include "platform/probe.h"
 #include "platform/render/offscreen.h"
 #include "platform/url_variables.h"
@@ -30,19 +31,6 @@ void BM_DecodeVariables(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeVariables)->Unit(benchmark::kMicrosecond);
 
-struct Dir {
-    std::string path;
-    Dir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zumbrix-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path = tmpl;
-    }
-    ~Dir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 void BM_FiftyRowListToScreen(benchmark::State& state) {
     testing_support::ScoreServer server;
     if (!server.start()) {
@@ -52,7 +40,7 @@ void BM_FiftyRowListToScreen(benchmark::State& state) {
     server.setListLimit(50);
     for (int i = 0; i < 50; ++i) server.addScore({"Player " + std::to_string(i), std::to_string(1000 - i), "236", "100", 0});
     {
-        Dir data;
+        BenchDir data;
         auto lib = app::loadContent(ZX_CONTENT_DIR);
         auto rt = app::makeRuntime(lib, ZX_CONTENT_DIR, data.path, {}, "");
         rt->setSetting("scoreServer", server.base());
@@ -67,8 +55,7 @@ void BM_FiftyRowListToScreen(benchmark::State& state) {
         auto* holder = dynamic_cast<zx::MovieClip*>(zx::findByPath(main, "leader.holder"));
         for (auto _ : state) {
             zx::pressPath(*rt, "leader.btn1");
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (rt->http().inFlight() && std::chrono::steady_clock::now() < until) rt->http().wait(5);
+            rt->settleOutside(5000);
             rt->advanceFrames(1);
             if (draw) out.draw(rt->stage());
             if (!holder || holder->numChildren() != 50) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "online/score_protocol.h"
+#include "platform/log_text.h"
 #include "platform/runtime.h"
 #include "platform/value.h"
 #include "shell/game_ids.h"
@@ -89,7 +90,7 @@ void news_holder_79::onResLoad(const zx::URLReply& reply) {
         spacerY += kRowStep;
         std::string frame = "g" + std::to_string(id);
         if (zx::MovieClip* art = thumb->findMc("bc")) art->gotoAndStop(frame);
-        zx::trace(row.at("gameMode"));
+        zx::trace(zx::logValue(row.at("gameMode")));
         if (zx::TextField* title = thumb->findTf("tf")) title->setText(getName(id));
         if (zx::TextField* line = thumb->findTf("tfd"))
             line->setText(upperCase(plainText(row.at("nick")) + " scored " + plainText(row.at("score"))));

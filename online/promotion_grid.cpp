@@ -1,6 +1,7 @@
 #include "online/promotion_grid.h"
 
 #include "online/score_protocol.h"
+#include "platform/log_text.h"
 #include "platform/runtime.h"
 
 namespace online {
@@ -121,12 +122,12 @@ void PhotoHolder___loading::loadComplete(std::shared_ptr<const zx::Picture> pict
 }
 
 void PhotoHolder___loading::errorHandler(const std::string& why) {
-    zx::trace("promotion picture failed: " + why);
+    zx::trace("promotion picture failed: " + zx::logValue(why));
     visible = false;
 }
 
 void PhotoHolder___loading::openLink(zx::Event&) {
-    zx::trace(market);
+    zx::trace(zx::logValue(market));
     zx::Runtime::current().openUrl(market);
 }
 

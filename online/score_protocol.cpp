@@ -33,6 +33,7 @@ std::string checkServerBase(const std::string& value, std::string* why) {
     else
         return refuse("it must start with https://");
     std::string authority = v.substr(scheme.size() + 3);
+    if (authority.find('@') != std::string::npos) return refuse("it must not hold a user name or password");
     std::string host = authority, port;
     if (!authority.empty() && authority[0] == '[') {
         size_t close = authority.find(']');
@@ -133,7 +134,9 @@ std::string plainText(const std::string& text, size_t cap) {
     std::u32string out;
     for (char32_t c : zx::utf8Decode(text)) {
         if (out.size() >= cap) break;
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) continue;
+        // Bidirectional controls would show the text reordered: a name
+        // written backwards, a score on the wrong side.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || zx::isBidiControl(c)) continue;
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
         out.push_back(c);
     }

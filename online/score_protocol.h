@@ -52,7 +52,7 @@ std::vector<Row> readRows(const zx::URLVariables& reply, std::initializer_list<c
                           size_t cap = kListRowCap);
 
 // Server text as plain text for a field: invalid UTF-8 replaced, control
-// characters dropped, cut to `cap` characters.
+// characters and bidirectional controls dropped, cut to `cap` characters.
 std::string plainText(const std::string& text, size_t cap = kServerTextCap);
 // Upper case for the letters of ASCII and Latin-1.
 std::string upperCase(const std::string& text);

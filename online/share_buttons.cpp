@@ -1,5 +1,6 @@
 #include "online/share_buttons.h"
 
+#include "platform/links.h"
 #include "platform/runtime.h"
 #include "platform/value.h"
 
@@ -9,6 +10,13 @@ std::string ScoreShareText(const std::string& scoreText, const std::string& stor
     std::string text = "I just scored " + scoreText + " points in " + "Zumbrix" + "! Can you beat my score?";
     if (!storePage.empty()) text += " Download now: " + storePage;
     return text;
+}
+
+std::string storePage() {
+    // A page that could never be opened is no link to hand on (start-up
+    // reports it once).
+    std::string page = zx::Runtime::current().setting("storePage");
+    return zx::isOpenableLink(page) ? page : "";
 }
 
 ShareButton::ShareButton(const char* field) : field_(field) { addFrameScript(0, &ShareButton::frame1); }
@@ -24,7 +32,7 @@ void ShareButton::share(zx::Event&) {
     auto& rt = zx::Runtime::current();
     // The score exactly as the host shows it at the moment of the press.
     zx::TextField* shown = parent() ? parent()->findTf(field_) : nullptr;
-    std::string sentence = ScoreShareText(shown ? shown->text() : "", rt.setting("storePage"));
+    std::string sentence = ScoreShareText(shown ? shown->text() : "", storePage());
     // The sentence is the text and the link alike: the sheet may show either.
     rt.share(sentence, sentence);
 }

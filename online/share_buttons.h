@@ -13,6 +13,8 @@ namespace online {
 // and the store page. Without a store page the sentence ends at the question,
 // rather than inviting a download from nowhere.
 std::string ScoreShareText(const std::string& scoreText, const std::string& storePage);
+// The setting "storePage" when the link gate lets it through, else "".
+std::string storePage();
 
 class ShareButton : public zx::MovieClip {
 public:

@@ -55,6 +55,9 @@ bool isLoopbackHost(const std::string& host) {
 struct Http::Transfer {
     uint64_t id = 0;
     CURL* easy = nullptr;
+    std::string firstUrl;
+    URLRequest::Method method = URLRequest::Method::Get;
+    long redirects = 0;
     std::weak_ptr<Sink> sink;
     std::string body;
     std::string postBody;
@@ -68,6 +71,7 @@ Http::Http() = default;
 Http::~Http() {
     auto* m = static_cast<CURLM*>(multi_);
     for (auto& [id, t] : transfers_) {
+        if (!t->easy) continue;
         if (m) curl_multi_remove_handle(m, t->easy);
         curl_easy_cleanup(t->easy);
     }
@@ -101,6 +105,63 @@ size_t Http::onData(char* data, size_t size, size_t n, void* user) {
     return bytes;
 }
 
+// Where a redirect from `first` may lead: never to a weaker transport than
+// the first address's own rule allows. https leads only to https; plain
+// http only to this machine, as for the score server. Empty when allowed.
+std::string redirectRefusal(const std::string& first, const std::string& target) {
+    if (!webAddress(target)) return "not an http or https address";
+    auto https = [](const std::string& u) { return u.size() >= 8 && std::tolower(static_cast<unsigned char>(u[4])) == 's'; };
+    if (https(target)) return "";
+    if (https(first)) return "it leaves https for plain http";
+    if (!isLoopbackHost(urlHost(target))) return "plain http is only for this machine";
+    return "";
+}
+
+bool Http::configure(Transfer& t, const URLRequest& request) {
+    CURL* e = curl_easy_init();
+    if (!e) return false;
+    t.easy = e;
+    t.body.clear();
+    t.overCap = false;
+    t.error[0] = 0;
+    t.method = request.method;
+    t.postBody = request.method == URLRequest::Method::Post ? request.body : "";
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are followed here, hop by hop, each checked before any
+    // connection is made to where it leads.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, policy_.connectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, policy_.totalTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, policy_.lowSpeedBytesPerSecond);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, policy_.lowSpeedSeconds);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The bundle file alone: scanning a CA directory costs tens of
+    // milliseconds per connection.
+    curl_easy_setopt(e, CURLOPT_CAINFO, caBundle());
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.cap));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Http::onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    // This machine is never reached through a proxy.
+    if (isLoopbackHost(urlHost(request.url))) curl_easy_setopt(e, CURLOPT_PROXY, "");
+    if (request.method == URLRequest::Method::Post) {
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t.postBody.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.postBody.c_str());
+    }
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+        curl_easy_cleanup(e);
+        t.easy = nullptr;
+        return false;
+    }
+    return true;
+}
+
 uint64_t Http::start(const URLRequest& request, std::weak_ptr<Sink> sink) {
     uint64_t id = nextId_++;
     auto refuse = [&](const std::string& why) {
@@ -114,49 +175,14 @@ uint64_t Http::start(const URLRequest& request, std::weak_ptr<Sink> sink) {
         return id;
     };
     if (!webAddress(request.url)) return refuse("not an http or https address");
-    auto* m = static_cast<CURLM*>(multi());
-    CURL* e = m ? curl_easy_init() : nullptr;
-    if (!e) return refuse("the network layer could not start");
+    if (!multi()) return refuse("the network layer could not start");
 
     auto t = std::make_unique<Transfer>();
     t->id = id;
-    t->easy = e;
     t->sink = std::move(sink);
     t->cap = request.maxBytes ? request.maxBytes : policy_.maxReplyBytes;
-
-    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, policy_.maxRedirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, policy_.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, policy_.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, policy_.lowSpeedBytesPerSecond);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, policy_.lowSpeedSeconds);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The bundle file alone: scanning a CA directory costs tens of
-    // milliseconds per connection.
-    curl_easy_setopt(e, CURLOPT_CAINFO, caBundle());
-    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Http::onData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-    // This machine is never reached through a proxy.
-    if (isLoopbackHost(urlHost(request.url))) curl_easy_setopt(e, CURLOPT_PROXY, "");
-    if (request.method == URLRequest::Method::Post) {
-        t->postBody = request.body;
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->postBody.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.c_str());
-    }
-    if (curl_multi_add_handle(m, e) != CURLM_OK) {
-        curl_easy_cleanup(e);
-        return refuse("the network layer could not start");
-    }
+    t->firstUrl = request.url;
+    if (!configure(*t, request)) return refuse("the network layer could not start");
     record(request, "");
     if (auto s = t->sink.lock()) s->current = id;
     transfers_.emplace(id, std::move(t));
@@ -193,6 +219,34 @@ void Http::pump() {
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         f.reply.status = status;
+        char* location = nullptr;
+        if (result == CURLE_OK && status >= 300 && status <= 399)
+            curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &location);
+        if (location) {
+            URLRequest next(location);
+            // 307 and 308 repeat the request as it was; the others fetch
+            // the new address.
+            if ((status == 307 || status == 308) && t->method == URLRequest::Method::Post) {
+                next.method = URLRequest::Method::Post;
+                next.body = t->postBody;
+            }
+            std::string refused = redirectRefusal(t->firstUrl, next.url);
+            if (refused.empty() && t->redirects >= policy_.maxRedirects) refused = "too many redirects";
+            curl_multi_remove_handle(m, e);
+            curl_easy_cleanup(e);
+            t->easy = nullptr;
+            record(next, refused);
+            if (refused.empty()) {
+                ++t->redirects;
+                if (configure(*t, next)) continue;
+                refused = "the network layer could not start";
+            }
+            f.error = "a redirect was not followed (" + refused + ")";
+            uint64_t id = t->id;
+            transfers_.erase(id);
+            finished_.push_back(std::move(f));
+            continue;
+        }
         if (t->overCap || result == CURLE_FILESIZE_EXCEEDED) {
             f.error = "the reply is larger than " + std::to_string(t->cap) + " bytes";
         } else if (result != CURLE_OK) {
@@ -207,6 +261,7 @@ void Http::pump() {
         curl_multi_remove_handle(m, e);
         curl_easy_cleanup(e);
         transfers_.erase(id);
+        if (auto s = f.sink.lock(); s && s->current == f.id && s->takeEarly(f)) continue;
         finished_.push_back(std::move(f));
     }
 }

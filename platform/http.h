@@ -3,8 +3,10 @@
 // Nothing here blocks. The runtime pumps the network once per frame; a
 // transfer that has finished is delivered to its loader on the main loop as a
 // completion or an I/O error, in the order transfers finish, and never from
-// inside load(). Every transfer follows one policy: http and https only (also
-// for redirects, at most 3), connect and total time-outs and a low-speed
+// inside load(). Every transfer follows one policy: http and https only; at
+// most 3 redirects, each checked before it is followed and none to a weaker
+// transport (from https only to https, to plain http only on this machine);
+// connect and total time-outs and a low-speed
 // limit, TLS peer and host verification always on, the CA bundle file and no
 // CA directory, no cookies, replies capped in size. A reply whose status is
 // not 2xx is an I/O error.
@@ -66,6 +68,10 @@ public:
         uint64_t current = 0;
         virtual ~Sink() = default;
         virtual void finished(Finished& f) = 0;
+        // Called as the transfer finishes, outside any frame and before
+        // delivery; a sink that takes the outcome here (to hand it to a
+        // worker) returns true, and nothing is delivered.
+        virtual bool takeEarly(Finished&) { return false; }
     };
     struct Finished {
         uint64_t id = 0;
@@ -105,6 +111,8 @@ public:
 private:
     struct Transfer;
     static size_t onData(char* data, size_t size, size_t n, void* user);
+    // A new easy handle for the transfer's next request, added to the multi.
+    bool configure(Transfer& t, const URLRequest& request);
     void* multi();
     void record(const URLRequest& r, const std::string& refused);
 
@@ -149,6 +157,9 @@ private:
 // The host part of an http or https address, lower case ("" when there is
 // none); and whether it names this machine's loopback interface.
 std::string urlHost(const std::string& url);
+// Why a redirect from the address `first` to `target` is not followed, or
+// "" when it may be.
+std::string redirectRefusal(const std::string& first, const std::string& target);
 bool isLoopbackHost(const std::string& host);
 
 }  // namespace zx

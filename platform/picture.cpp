@@ -1,6 +1,9 @@
 #include "platform/picture.h"
 
-#include <SDL_image.h>
+#include <algorithm>
+
+#include "platform/picture_codecs.h"
+#include "platform/runtime.h"
 
 namespace zx {
 
@@ -71,58 +74,39 @@ bool pictureHeaderSize(const std::string& b, PictureType type, int& w, int& h) {
     return false;
 }
 
-std::shared_ptr<const Picture> decodePicture(const std::string& bytes, std::string& why) {
+std::shared_ptr<const Picture> decodePicture(const std::string& bytes, std::string& why, const PictureLimits& limits,
+                                             const std::atomic<bool>* cancel) {
+    DecodeGuard guard{limits, cancel};
     PictureType type = sniffPicture(bytes);
     if (type == PictureType::Unknown) {
-        why = "not a PNG, JPEG or GIF picture";
+        why = "picture refused: not a PNG, JPEG or GIF picture";
         return nullptr;
     }
     int w = 0, h = 0;
     if (!pictureHeaderSize(bytes, type, w, h)) {
-        why = "unreadable picture header";
+        why = "picture refused: unreadable picture header";
         return nullptr;
     }
-    if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
-        why = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " is too large";
-        return nullptr;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    const char* kind = type == PictureType::Png ? "PNG" : type == PictureType::Jpeg ? "JPG" : "GIF";
-    SDL_Surface* loaded = rw ? IMG_LoadTyped_RW(rw, 1, kind) : nullptr;
-    if (!loaded) {
-        why = std::string("cannot decode the picture: ") + IMG_GetError();
-        return nullptr;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) {
-        why = std::string("cannot convert the picture: ") + SDL_GetError();
-        return nullptr;
-    }
-    // The frame decoded may differ from what the header declared (a GIF's
-    // first image): check again.
-    if (s->w <= 0 || s->h <= 0 || s->w > kMaxPictureSide || s->h > kMaxPictureSide) {
-        SDL_FreeSurface(s);
-        why = "picture too large";
+    // The size the header declares, before any decoder starts; each decoder
+    // checks again every image it meets.
+    if (w > limits.maxSide || h > limits.maxSide) {
+        why = "picture too large (" + std::to_string(w) + " x " + std::to_string(h) + ")";
         return nullptr;
     }
     auto pic = std::make_shared<Picture>();
-    pic->width = s->w;
-    pic->height = s->h;
-    pic->argb.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            uint32_t p = row[x];
-            uint32_t a = p >> 24;
-            uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, bl = (p & 0xFF) * a / 255;
-            pic->argb[static_cast<size_t>(y) * static_cast<size_t>(s->w) + static_cast<size_t>(x)] =
-                (a << 24) | (r << 16) | (g << 8) | bl;
-        }
+    std::string problem = decodeWithCodec(type, bytes, guard, *pic);
+    if (problem == "too large") {
+        why = "picture too large";
+        return nullptr;
     }
-    SDL_UnlockSurface(s);
-    SDL_FreeSurface(s);
+    if (!problem.empty()) {
+        why = "picture refused: " + problem;
+        return nullptr;
+    }
+    if (pic->width <= 0 || pic->height <= 0) {
+        why = "picture refused: an empty picture";
+        return nullptr;
+    }
     return pic;
 }
 
@@ -136,26 +120,168 @@ std::shared_ptr<Shape> makeBitmap(std::shared_ptr<const Picture> picture) {
     return shape;
 }
 
-PictureLoader::PictureLoader() : loader_(URLLoader::Format::Text) {
-    loader_.onComplete([this](const URLReply& reply) { arrived(reply); });
-    loader_.onIOError([this](const std::string& why) { failed(why); });
+// ------------------------------------------------------------ decoder
+
+PictureDecoder::PictureDecoder(int threads) : threadCount_(std::max(1, threads)) {}
+
+PictureDecoder::~PictureDecoder() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        for (auto& [id, flag] : running_) flag->store(true);
+        queue_.clear();
+    }
+    work_.notify_all();
+    for (auto& t : threads_) t.join();
 }
+
+void PictureDecoder::setLimits(const PictureLimits& l) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    limits_ = l;
+}
+
+PictureLimits PictureDecoder::limits() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return limits_;
+}
+
+uint64_t PictureDecoder::start(std::string bytes, std::weak_ptr<Sink> sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint64_t id = nextId_++;
+    if (auto s = sink.lock()) s->job = id;
+    queue_.push_back({id, std::move(bytes), std::make_shared<std::atomic<bool>>(false), std::move(sink)});
+    // Workers start with the first picture and stay for the runtime's life.
+    if (threads_.size() < static_cast<size_t>(threadCount_) && threads_.size() < queue_.size() + running_.size())
+        threads_.emplace_back([this] { run(); });
+    work_.notify_one();
+    return id;
+}
+
+void PictureDecoder::cancel(uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = running_.find(id); it != running_.end()) it->second->store(true);
+    std::erase_if(queue_, [id](const Job& j) { return j.id == id; });
+    std::erase_if(results_, [id](const Result& r) { return r.id == id; });
+}
+
+void PictureDecoder::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        running_[job.id] = job.cancel;
+        PictureLimits limits = limits_;
+        lock.unlock();
+        Result r;
+        r.id = job.id;
+        r.sink = job.sink;
+        r.picture = decodePicture(job.bytes, r.why, limits, job.cancel.get());
+        job.bytes.clear();
+        job.bytes.shrink_to_fit();
+        lock.lock();
+        running_.erase(job.id);
+        if (!job.cancel->load()) results_.push_back(std::move(r));
+        ++finishedCount_;
+        done_.notify_all();
+    }
+}
+
+void PictureDecoder::deliver(const std::function<void(const std::function<void()>&)>& dispatch) {
+    std::vector<Result> batch;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.swap(results_);
+    }
+    for (auto& r : batch) {
+        std::shared_ptr<Sink> sink = r.sink.lock();
+        if (!sink || sink->job != r.id) continue;
+        dispatch([&] {
+            if (sink->job == r.id) sink->decoded(r);
+        });
+    }
+}
+
+bool PictureDecoder::working() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !queue_.empty() || !running_.empty();
+}
+
+bool PictureDecoder::pending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !queue_.empty() || !running_.empty() || !results_.empty();
+}
+
+void PictureDecoder::wait(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    uint64_t seen = finishedCount_;
+    done_.wait_for(lock, std::chrono::milliseconds(std::max(0, ms)),
+                   [&] { return finishedCount_ != seen || (queue_.empty() && running_.empty()); });
+}
+
+// ------------------------------------------------------------- loader
+
+struct PictureLoader::State : Http::Sink, PictureDecoder::Sink {
+    std::weak_ptr<PictureDecoder> decoder;
+    std::weak_ptr<State> self;
+    std::function<void(std::shared_ptr<const Picture>)> complete;
+    std::function<void(const std::string&)> ioError;
+
+    // The bytes go to a worker as soon as they are in, before the frame
+    // that would deliver them.
+    bool takeEarly(Http::Finished& f) override {
+        auto d = decoder.lock();
+        if (!f.ok || !d) return false;
+        current = 0;
+        d->start(std::move(f.reply.body), self);
+        return true;
+    }
+    void finished(Http::Finished& f) override {
+        current = 0;
+        if (ioError) ioError(f.ok ? "picture refused: no decoder" : f.error);
+    }
+    void decoded(PictureDecoder::Result& r) override {
+        job = 0;
+        if (r.picture) {
+            if (complete) complete(std::move(r.picture));
+        } else if (ioError) {
+            ioError(r.why);
+        }
+    }
+};
+
+PictureLoader::PictureLoader() : state_(std::make_shared<State>()) {
+    state_->self = state_;
+    state_->decoder = Runtime::current().picturesShared();
+    http_ = Runtime::current().httpShared();
+}
+
+PictureLoader::~PictureLoader() { close(); }
+
+void PictureLoader::onComplete(std::function<void(std::shared_ptr<const Picture>)> f) {
+    state_->complete = std::move(f);
+}
+
+void PictureLoader::onIOError(std::function<void(const std::string&)> f) { state_->ioError = std::move(f); }
 
 void PictureLoader::load(const std::string& url) {
+    close();
+    auto http = http_.lock();
+    if (!http) return;
     URLRequest request(url);
     request.maxBytes = kMaxPictureBytes;
-    loader_.load(request);
+    http->start(request, std::static_pointer_cast<Http::Sink>(state_));
 }
 
-void PictureLoader::arrived(const URLReply& reply) {
-    std::string why;
-    auto pic = decodePicture(reply.body, why);
-    if (!pic) return failed(why);
-    if (complete_) complete_(std::move(pic));
+void PictureLoader::close() {
+    uint64_t transfer = state_->current, job = state_->job;
+    state_->current = 0;
+    state_->job = 0;
+    if (auto http = http_.lock(); http && transfer) http->cancel(transfer);
+    if (auto d = state_->decoder.lock(); d && job) d->cancel(job);
 }
 
-void PictureLoader::failed(const std::string& why) {
-    if (error_) error_(why);
-}
+bool PictureLoader::pending() const { return state_->current != 0 || state_->job != 0; }
 
 }  // namespace zx

@@ -1,11 +1,13 @@
 #include "platform/runtime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <limits>
 
 #include "platform/links.h"
+#include "platform/log_text.h"
 #include "platform/scroll.h"
 #include "platform/timer.h"
 #include "platform/tween_engine.h"
@@ -31,7 +33,7 @@ void trace(const std::string& line) {
     if (g_current)
         g_current->trace(line);
     else
-        std::cerr << line << "\n";
+        std::cerr << logLine(line) << "\n";
 }
 
 Runtime::Runtime(std::shared_ptr<Library> library, std::string dataDir)
@@ -188,6 +190,7 @@ void Runtime::tick() {
     // 0. Transfers that finished since the last frame, in the order they did.
     http_->pump();
     http_->deliver([&](const std::function<void()>& f) { dispatchTopLevel(f, "network"); });
+    pictures_->deliver([&](const std::function<void()>& f) { dispatchTopLevel(f, "picture"); });
     dispatchTopLevel(
         [&] {
             // 1. Playheads advance, parent first; children of spans entered
@@ -282,17 +285,32 @@ void Runtime::settle() {
     }
 }
 
+void Runtime::waitOutside(int ms) {
+    if (http_->inFlight())
+        http_->wait(std::min(ms, 10));  // a picture may finish meanwhile
+    else
+        pictures_->wait(ms);
+}
+
+bool Runtime::settleOutside(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (outsideBusy() && std::chrono::steady_clock::now() < until) waitOutside(20);
+    return !outsideBusy();
+}
+
 void Runtime::reportError(const std::string& where, const std::exception& e) {
-    std::string line = "Error in " + where + ": " + e.what();
+    std::string line = logLine("Error in " + where + ": " + e.what());
     errors_.push_back(line);
     trace(line);
     if (!traceToStderr_) std::cerr << line << "\n";
 }
 
 void Runtime::trace(const std::string& line) {
-    trace_.push_back(line);
+    // A line may quote text from outside; whatever its writer did, it
+    // stays one line with no terminal controls in it.
+    trace_.push_back(logLine(line));
     if (trace_.size() > 10000) trace_.erase(trace_.begin(), trace_.begin() + 5000);
-    if (traceToStderr_) std::cerr << line << "\n";
+    if (traceToStderr_) std::cerr << trace_.back() << "\n";
 }
 
 std::string Runtime::setting(const std::string& key) const {
@@ -302,7 +320,7 @@ std::string Runtime::setting(const std::string& key) const {
 
 void Runtime::openUrl(const std::string& url) {
     if (!isOpenableLink(url)) {
-        trace("refused to open a link that is not a plain http or https address: " + url);
+        trace("refused to open a link that is not a plain http or https address: " + logValue(url));
         return;
     }
     urls_.push_back(url);

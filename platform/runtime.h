@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/http.h"
 #include "platform/library.h"
+#include "platform/picture.h"
 #include "platform/random.h"
 #include "platform/share.h"
 #include "platform/sound.h"
@@ -91,9 +92,23 @@ public:
     // HTTP: pumped and delivered once per frame, before the playheads move.
     Http& http() { return *http_; }
     std::shared_ptr<Http> httpShared() { return http_; }
-    // Transfers on the wire or waiting for delivery: a reason to keep the
-    // frames coming even when nothing else moves.
-    bool transfersPending() const { return http_->pending(); }
+    // Pictures being decoded off the game's thread: delivered, like
+    // transfers, once per frame.
+    PictureDecoder& pictures() { return *pictures_; }
+    std::shared_ptr<PictureDecoder> picturesShared() { return pictures_; }
+    // Transfers on the wire or waiting for delivery, and pictures being
+    // decoded or waiting for delivery: a reason to keep the frames coming
+    // even when nothing else moves.
+    bool transfersPending() const { return http_->pending() || pictures_->pending(); }
+    // Transfers on the wire or pictures being decoded: work that a frame
+    // cannot finish by itself.
+    bool outsideBusy() const { return http_->inFlight() > 0 || pictures_->working(); }
+    // Waits in real time, at most `ms`, for network activity or a decoded
+    // picture (for tests and the driver: the game's own loop never waits).
+    void waitOutside(int ms);
+    // waitOutside() until nothing is busy or `ms` have passed; true when
+    // nothing is.
+    bool settleOutside(int ms);
     // Settings of the installation (links, server address, PINs), from the
     // settings file and the command line; empty when not set.
     std::string setting(const std::string& key) const;
@@ -167,6 +182,7 @@ private:
     SoundSystem sound_;
     StoreManager stores_;
     std::shared_ptr<Http> http_ = std::make_shared<Http>();
+    std::shared_ptr<PictureDecoder> pictures_ = std::make_shared<PictureDecoder>();
     std::map<std::string, std::string> settings_;
     std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> urls_;

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/log_text.h"
 
 namespace zx {
 
@@ -317,7 +318,7 @@ StoreManager::~StoreManager() {
 
 void StoreManager::report(const std::string& line) {
     reports_.push_back(line);
-    std::cerr << "zumbrix: " << line << "\n";
+    std::cerr << "zumbrix: " << logLine(line) << "\n";
 }
 
 StoreManager::Lock StoreManager::lockDirectory() {

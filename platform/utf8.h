@@ -5,6 +5,10 @@
 
 namespace zx {
 
+// The bidirectional embeddings, overrides and isolates (U+202A to U+202E,
+// U+2066 to U+2069): invisible, they reorder the text around them.
+inline bool isBidiControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 inline std::u32string utf8Decode(const std::string& s) {
     std::u32string out;
     size_t i = 0;

@@ -249,6 +249,36 @@ TEST(Setup, ARefusedScoreServerIsDropped) {
     }
 }
 
+// A refused store page is reported once, as text that cannot forge a line,
+// and then treated as no store page at all.
+TEST(Setup, ARefusedStorePageIsReportedOnceAndDropped) {
+    TempDir t;
+    auto lib = std::make_shared<zx::Library>();
+    const struct {
+        const char* value;
+        const char* kept;
+    } cases[] = {{"https://example.org/zumbrix", "https://example.org/zumbrix"},
+                 {"", ""},
+                 {"javascript:alert(1)", ""},
+                 {"file:///etc/passwd", ""},
+                 {"https://example.org/a b", ""},
+                 {"itms-apps://x\nerror: forged", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        nlohmann::json j = {{"storePage", c.value}};
+        std::string cli = t.write("cli.json", j.dump());
+        testing::internal::CaptureStderr();
+        auto rt = app::makeRuntime(lib, (t.path / "content").string(), (t.path / "data").string(), {}, cli);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rt->setting("storePage"), c.kept);
+        bool refused = *c.value && !*c.kept;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), refused ? 1 : 0) << err;
+        if (refused) {
+            EXPECT_NE(err.find("the setting storePage"), std::string::npos) << err;
+        }
+    }
+}
+
 TEST(Setup, DataAndConfigFollowXdg) {
     std::optional<std::string> oldHome, oldData, oldConfig;
     if (const char* v = getenv("HOME")) oldHome = v;

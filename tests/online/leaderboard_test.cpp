@@ -389,11 +389,13 @@ TEST(Leaderboard, AHostileListIsShownSafely) {
     OnlineWorld o;
     ScoreServer::Behaviour b;
     b.hasBody = true;
-    b.body = "cant=1000000000&nick0=" + std::string(10000, 'a') + "&score0=5&nick1=b%FF%01c&score1=4";
+    b.body = "cant=1000000000&nick0=" + std::string(10000, 'a') + "&score0=5&nick1=b%FF%01c&score1=4" +
+             "&nick2=%E2%80%AEnhoJ%E2%81%A6x%E2%81%A9&score2=%E2%80%AE321";
     o.server.behave("/loadAir.php", b);
     openLists(o, 5);
     o.net();
-    EXPECT_EQ(rows(o), (std::vector<std::string>{"01. " + std::string(32, 'A') + " 5", "02. B\xEF\xBF\xBD" "C 4"}));
+    EXPECT_EQ(rows(o), (std::vector<std::string>{"01. " + std::string(32, 'A') + " 5", "02. B\xEF\xBF\xBD" "C 4",
+                                                 "03. NHOJX 321"}));
 }
 
 TEST(Leaderboard, RepliesAfterThePanelClosedAreDropped) {

@@ -30,8 +30,7 @@ struct NewsWorld {
     // Waits in real time until nothing is on the wire, then runs a frame,
     // which delivers the replies.
     void settle(int ms = 5000) {
-        auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (w.rt->http().inFlight() && Clock::now() < until) w.rt->http().wait(20);
+        w.rt->settleOutside(ms);
         w.frames(1);
     }
     void open() { ASSERT_TRUE(w.press("btnNews")); }

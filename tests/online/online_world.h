@@ -30,8 +30,7 @@ struct OnlineWorld {
     }
 
     void net(int ms = 5000) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (w.rt->http().inFlight() && std::chrono::steady_clock::now() < until) w.rt->http().wait(20);
+        w.rt->settleOutside(ms);
         w.frames(1);
     }
 

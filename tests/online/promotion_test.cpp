@@ -9,6 +9,7 @@
 #include "online/score_protocol.h"
 #include "tests/shell/shell_helpers.h"
 #include "tests/online/scroll_check.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/score_server.h"
 
 using namespace shell_testing;
@@ -30,8 +31,8 @@ struct GridWorld {
     }
     void settle(int ms = 8000) {
         auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (w.rt->http().pending() && Clock::now() < until) {
-            w.rt->http().wait(20);
+        while (w.rt->transfersPending() && Clock::now() < until) {
+            w.rt->waitOutside(20);
             w.frames(1);
         }
         w.frames(1);
@@ -177,6 +178,99 @@ TEST(PromotionGrid, AFailedPictureHidesOnlyItsTile) {
     // The last tile keeps its place in the grid.
     EXPECT_EQ(tiles[6]->x, 206);
     EXPECT_GT(tiles[6]->y, 0);
+}
+
+// Pictures a hostile host can send: each fails fast and hides only its
+// tile, while the good picture beside them arrives.
+TEST(PromotionGrid, HostilePicturesFailFastAndHideOnlyTheirTiles) {
+    GridWorld g;
+    std::string base = g.server.base();
+    const std::pair<const char*, std::string> files[] = {
+        {"/p/gif.gif", testing_support::gifHugeFirstImage()},
+        {"/p/flood.png", testing_support::pngZeroFlood(4ull << 30)},
+        {"/p/scans.jpg", testing_support::jpegManyScans(1024, 200000)},
+    };
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& [path, bytes] : files) {
+        ScoreServer::Behaviour b;
+        b.status = 200;
+        b.hasBody = true;
+        b.body = bytes;
+        g.server.behave(path, b);
+        rows.push_back({base + path, "https://example.org/app"});
+    }
+    rows.push_back({base + "/promo/img/0.png", "https://example.org/app"});
+    g.list(rows);
+    g.open();
+    g.settle();
+    auto tiles = g.tiles();
+    ASSERT_EQ(tiles.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(tiles[static_cast<size_t>(i)]->visible) << i;
+        EXPECT_EQ(tiles[static_cast<size_t>(i)]->image, nullptr) << i;
+    }
+    EXPECT_TRUE(tiles[3]->visible);
+    EXPECT_NE(tiles[3]->image, nullptr);
+    std::vector<std::string> failures;
+    for (const auto& line : g.w.rt->traceLog())
+        if (line.rfind("promotion picture failed: ", 0) == 0) failures.push_back(line.substr(26));
+    EXPECT_EQ(failures, (std::vector<std::string>{"picture too large",
+                                                  "picture refused: more image data than its size holds",
+                                                  "picture refused: too many scans"}));
+}
+
+// Closing the overlay drops its pictures and stops the decoding under way.
+TEST(PromotionGrid, ClosingTheOverlayStopsItsPictures) {
+    GridWorld g;
+    zx::PictureLimits patient;
+    patient.maxJpegScans = 1000000;
+    patient.budgetMs = 60000;
+    g.w.rt->pictures().setLimits(patient);
+    ScoreServer::Behaviour slow;
+    slow.status = 200;
+    slow.hasBody = true;
+    slow.body = testing_support::jpegManyScans(1024, 200000);
+    g.server.behave("/p/slow.jpg", slow);
+    g.list({{g.server.base() + "/p/slow.jpg", "https://example.org/app"}});
+    g.open();
+    auto until = Clock::now() + std::chrono::seconds(5);
+    while (!g.w.rt->pictures().working() && Clock::now() < until) {
+        g.w.rt->waitOutside(20);
+        g.w.frames(1);
+    }
+    ASSERT_TRUE(g.w.rt->pictures().working());
+    asEvent(g.w, [&] { g.w.main->closeOur(); });
+    g.w.frames(1);
+    auto t0 = Clock::now();
+    EXPECT_TRUE(g.w.rt->settleOutside(3000));
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(2));
+    g.w.frames(2);
+    EXPECT_FALSE(g.w.rt->transfersPending());
+    EXPECT_TRUE(g.w.rt->errors().empty());
+}
+
+// A link from the server that holds a line break and a terminal escape is
+// logged as one escaped line, and refused by the gate.
+TEST(PromotionGrid, ALinkCannotForgeLogLines) {
+    GridWorld g;
+    g.w.rt->setTraceToStderr(true);
+    g.list({{g.server.base() + "/promo/img/0.png", "https://e.org/%0Aerror:%20line%201:%20forged%1B[2J"}});
+    g.open();
+    g.settle();
+    auto tiles = g.tiles();
+    ASSERT_EQ(tiles.size(), 1u);
+    size_t before = g.w.rt->traceLog().size();
+    testing::internal::CaptureStderr();
+    g.pressTile(tiles[0]);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(g.w.rt->openedUrls().empty());
+    const auto& log = g.w.rt->traceLog();
+    ASSERT_EQ(log.size(), before + 2);
+    EXPECT_EQ(log[before], "https://e.org/\\x0Aerror: line 1: forged\\x1B[2J");
+    EXPECT_NE(log[before + 1].find("https://e.org/\\x0Aerror: line 1: forged\\x1B[2J"), std::string::npos);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
+    EXPECT_EQ(err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(err.find("\nerror:"), std::string::npos);
 }
 
 TEST(PromotionGrid, TilesOpenTheirLinksThroughTheGateEvenBeforeThePicture) {

@@ -56,6 +56,24 @@ TEST(ScoreServerSetting, OnlyHttpsOrThisMachine) {
     EXPECT_EQ(why, "");  // no setting is no fault
 }
 
+TEST(ScoreServerSetting, TheRefusalNamesItsReason) {
+    const struct {
+        const char* value;
+        const char* why;
+    } cases[] = {
+        {"https://user:pw@scores.example.org", "it must not hold a user name or password"},
+        {"https://user@scores.example.org:8443", "it must not hold a user name or password"},
+        {"http://scores.example.org", "plain http:// is only for a server on this machine; use https://"},
+        {"https://scores.example.org:99999", "the port is not valid"},
+        {"ftp://scores.example.org", "it must start with https://"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(checkServerBase(c.value, &why), "") << c.value;
+        EXPECT_EQ(why, c.why) << c.value;
+    }
+}
+
 TEST(ScoreServerRequests, AddressesAreBuiltExactly) {
     World world;
     const std::string base = "https://scores.example.org";
@@ -134,6 +152,10 @@ TEST(ScoreServerReplies, ServerTextIsPlainAndShort) {
     EXPECT_EQ(plainText("Ann\xff\xfe"), "Ann\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(plainText("A\tB\nC\x7f" "D\xc2\x85"), "ABCD");
     EXPECT_EQ(plainText("<b>Zoe</b>"), "<b>Zoe</b>");  // shown as it is, never as markup
+    // Bidirectional controls never reorder a name.
+    for (const char* bidi : {"\xE2\x80\xAA", "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
+                             "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"})
+        EXPECT_EQ(plainText(std::string(bidi) + "nhoJ" + bidi), "nhoJ") << bidi;
     EXPECT_EQ(plainText(std::string(10000, 'x')), std::string(32, 'x'));
     EXPECT_EQ(plainText("\xc3\xa9" + std::string(40, 'e')).size(), 33u);  // 32 characters, one of two bytes
     EXPECT_EQ(upperCase("zoë 7"), "ZOË 7");

@@ -31,6 +31,8 @@ TEST(Share, TheResultsScreenSharesTheScoreAsShown) {
         {"grid practice shows a dash", 7, 1, 40, "https://example.org/app",
          "I just scored - points in Zumbrix! Can you beat my score? Download now: https://example.org/app"},
         {"no store page", 2, 0, 35, "", "I just scored 35 points in Zumbrix! Can you beat my score?"},
+        {"a store page the link gate refuses", 3, 0, 50, "javascript:alert(1)",
+         "I just scored 50 points in Zumbrix! Can you beat my score?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -31,8 +31,7 @@ struct World {
     // Waits in real time until no transfer is on the wire (at most `ms`),
     // then runs one frame, which delivers.
     void settle(int ms = 5000) {
-        auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (rt->http().inFlight() && Clock::now() < until) rt->http().wait(20);
+        rt->settleOutside(ms);
         rt->advanceFrames(1);
     }
     std::string url(const std::string& path) const { return server.base() + path; }
@@ -264,6 +263,112 @@ TEST(Http, FramesKeepTheirPaceWhileAReplyIsHeld) {
     EXPECT_TRUE(w.rt->transfersPending());
     w.settle();
     EXPECT_EQ(out.completes, 1);
+}
+
+// A redirect goes no further than the first address's own rule: https only
+// to https, plain http only to this machine. The answer is known before any
+// connection is made.
+TEST(Http, RedirectsNeverDowngrade) {
+    struct Case {
+        const char* first;
+        const char* target;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"https://scores.example.org/a", "https://cdn.example.org/b", true},
+        {"https://scores.example.org/a", "http://scores.example.org/a", false},
+        {"https://scores.example.org/a", "http://127.0.0.1:8080/a", false},
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1:9090/b", true},
+        {"http://127.0.0.1:8080/a", "http://localhost/b", true},
+        {"http://127.0.0.1:8080/a", "https://scores.example.org/a", true},
+        {"http://127.0.0.1:8080/a", "http://scores.example.org/a", false},
+        {"http://127.0.0.1:8080/a", "http://127.0.0.1.example.org/a", false},
+        {"http://127.0.0.1:8080/a", "file:///etc/passwd", false},
+        {"https://scores.example.org/a", "ftp://scores.example.org/a", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(redirectRefusal(c.first, c.target).empty(), c.followed) << c.first << " -> " << c.target;
+}
+
+// A 307 from the score submission: followed, body and all, on this machine;
+// refused, before connecting, to a plain http host elsewhere, so the name
+// and score never leave unprotected.
+TEST(Http, ASubmissionRedirectedToPlainHttpElsewhereIsNotResent) {
+    struct Case {
+        const char* what;
+        std::string location;  // "" : the server's own /submitAir.php
+        bool followed;
+    };
+    const Case cases[] = {
+        {"to this machine", "", true},
+        {"to a plain http host", "http://192.0.2.1/submitAir.php", false},
+        {"to a plain http name", "http://scores.example.org:8080/submitAir.php", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        ScoreServer::Behaviour moved;
+        moved.redirect = c.location.empty() ? w.url("/submitAir.php") : c.location;
+        moved.redirectStatus = 307;
+        w.server.behave("/old/submitAir.php", moved);
+        URLLoader loader;
+        Outcome out;
+        out.watch(loader);
+        std::string body = "nickname=Ann&score=12&gameid=236";
+        loader.load({w.url("/old/submitAir.php"), URLRequest::Method::Post, body});
+        w.settle();
+        EXPECT_EQ(out.completes, c.followed ? 1 : 0);
+        EXPECT_EQ(out.errors, c.followed ? 0 : 1);
+        const auto& log = w.rt->http().log();
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_EQ(log[1].url, moved.redirect);
+        EXPECT_EQ(log[1].method, "POST");
+        EXPECT_EQ(log[1].body, body);
+        EXPECT_EQ(log[1].refused.empty(), c.followed) << log[1].refused;
+        // The server saw the first request, and the second only when it
+        // was its own.
+        EXPECT_EQ(w.server.log().size(), c.followed ? 2u : 1u);
+        EXPECT_EQ(w.server.scores().size(), c.followed ? 1u : 0u);
+        if (!c.followed) {
+            EXPECT_NE(out.why.find("plain http is only for this machine"), std::string::npos) << out.why;
+            // Refused on the spot: no connection was even tried.
+            EXPECT_EQ(w.rt->http().inFlight(), 0u);
+        }
+    }
+}
+
+// A 302 fetches the new address without the form; a chain longer than the
+// policy's three hops ends in an I/O error.
+TEST(Http, RedirectsTurnPostsIntoGetsAndStopAfterThree) {
+    World w;
+    ScoreServer::Behaviour moved;
+    moved.redirect = "/loadAir.php?gameid=236&mod=1";
+    w.server.behave("/moved.php", moved);
+    URLLoader loader(URLLoader::Format::Variables);
+    Outcome out;
+    out.watch(loader);
+    loader.load({w.url("/moved.php"), URLRequest::Method::Post, "a=1"});
+    w.settle();
+    EXPECT_EQ(out.completes, 1);
+    ASSERT_EQ(w.server.log().size(), 2u);
+    EXPECT_EQ(w.server.log()[1].method, "GET");
+    EXPECT_EQ(w.server.log()[1].target, "/loadAir.php?gameid=236&mod=1");
+
+    ScoreServer::Behaviour hop1, hop2, hop3, hop4;
+    hop1.redirect = "/h2";
+    hop2.redirect = "/h3";
+    hop3.redirect = "/h4";
+    hop4.redirect = "/loadAir.php";
+    w.server.behave("/h1", hop1);
+    w.server.behave("/h2", hop2);
+    w.server.behave("/h3", hop3);
+    w.server.behave("/h4", hop4);
+    w.server.clearLog();
+    loader.load({w.url("/h1")});
+    w.settle();
+    EXPECT_EQ(out.errors, 1);
+    EXPECT_NE(out.why.find("too many redirects"), std::string::npos) << out.why;
+    EXPECT_EQ(w.server.log().size(), 4u);
 }
 
 TEST(Http, HostsAndLoopback) {

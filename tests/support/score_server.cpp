@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "tests/support/picture_files.h"
+
 namespace testing_support {
 
 namespace {
@@ -73,29 +75,13 @@ bool sendAll(int fd, const char* data, size_t n) {
 bool sendAll(int fd, const std::string& s) { return sendAll(fd, s.data(), s.size()); }
 
 std::string head(int status, const std::string& type, size_t length, const std::string& extra = "") {
-    const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 404 ? "Not Found" : "Status";
+    const char* reason = status == 200 ? "OK" : status == 302 ? "Found" : status == 307 ? "Temporary Redirect" : status == 404 ? "Not Found" : "Status";
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + type +
            "\r\nContent-Length: " + std::to_string(length) + "\r\n" + extra + "Connection: close\r\n\r\n";
 }
 
-uint32_t crc32(const std::string& data) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char b : data) {
-        c ^= b;
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
 void be32(std::string& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<char>((v >> s) & 0xFF));
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-    be32(out, static_cast<uint32_t>(data.size()));
-    std::string typed = std::string(type, 4) + data;
-    out += typed;
-    be32(out, crc32(typed));
 }
 
 }  // namespace
@@ -134,9 +120,9 @@ std::string ScoreServer::png(int width, int height, uint32_t rgb) {
     be32(ihdr, static_cast<uint32_t>(width));
     be32(ihdr, static_cast<uint32_t>(height));
     ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", "");
+    appendPngChunk(out, "IHDR", ihdr);
+    appendPngChunk(out, "IDAT", z);
+    appendPngChunk(out, "IEND", "");
     return out;
 }
 
@@ -267,7 +253,7 @@ void ScoreServer::answer(int fd, const Request& req) {
     }
     if (b.delayMs > 0 && !pause(b.delayMs)) return;
     if (!b.redirect.empty()) {
-        sendAll(fd, head(302, "text/plain", 0, "Location: " + b.redirect + "\r\n"));
+        sendAll(fd, head(b.redirectStatus, "text/plain", 0, "Location: " + b.redirect + "\r\n"));
         return;
     }
 

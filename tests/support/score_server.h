@@ -38,7 +38,8 @@ public:
         bool hang = false;     // never answer (until the server stops)
         int dripMs = 0;        // send the reply one byte every dripMs
         bool close = false;    // close the connection in the middle of the reply
-        std::string redirect;  // answer 302 with this Location
+        std::string redirect;  // answer redirectStatus with this Location
+        int redirectStatus = 302;
     };
     struct Score {
         std::string nick, score, gameid, gameMode;

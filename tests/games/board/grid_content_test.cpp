@@ -58,7 +58,8 @@ TEST(GridContent, EachModeHasItsTitle) {
     w.startToHome();
     const std::pair<double, const char*> titles[] = {
         {7, "FIND THE NUMBERS!"}, {8, "FIND DIGITS THAT ADD UP!"}, {9, "ADD UP THE DIGITS!"}, {22, "FIND THE PRODUCTS!"}};
-    for (auto [id, title] : titles) {
+    for (const auto& [gameId, title] : titles) {
+        double id = gameId;  // a lambda may capture a variable, not a binding
         w.rt->dispatchTopLevel(
             [&] {
                 w.main->gotoAndStop("home");
