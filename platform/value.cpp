@@ -201,18 +201,29 @@ Value Object::get(const std::string& key) const {
 
 bool Object::has(const std::string& key) const { return props.count(key) > 0; }
 
+// A number's text as a script engine writes it (String(x)): the fewest
+// digits that read back as the same double, in plain decimal from 1e-7 up to
+// below 1e21 and in exponent form ("5e-7", "1.5e+21") outside that.
 std::string numberToString(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
     if (d == 0) return "0";
-    if (std::trunc(d) == d && std::fabs(d) < 1e21) {
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(d));
-        if (std::fabs(d) < 9.2e18) return std::string(buf, r.ptr);
-    }
+    if (d < 0) return "-" + numberToString(-d);
+    // The shortest round-trip digits and the exponent of the first one.
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, r.ptr);
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    std::string sci(buf, r.ptr);
+    size_t e = sci.find('e');
+    std::string digits;
+    for (size_t i = 0; i < e; ++i)
+        if (sci[i] != '.') digits += sci[i];
+    int k = static_cast<int>(digits.size());
+    int n = std::stoi(sci.substr(e + 1)) + 1;  // the value is 0.digits x 10^n
+    if (k <= n && n <= 21) return digits + std::string(n - k, '0');
+    if (0 < n && n <= 21) return digits.substr(0, n) + "." + digits.substr(n);
+    if (-6 < n && n <= 0) return "0." + std::string(-n, '0') + digits;
+    std::string exp = (n - 1 < 0 ? "-" : "+") + std::to_string(std::abs(n - 1));
+    return digits.substr(0, 1) + (k > 1 ? "." + digits.substr(1) : "") + "e" + exp;
 }
 
 double stringToNumber(const std::string& s) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <utility>
 #include <nlohmann/json.hpp>
@@ -16,6 +18,25 @@ TEST(Value, NumbersPrintLikeTheGameCode) {
     } cases[] = {{0, "0"}, {15, "15"}, {-5, "-5"}, {1.5, "1.5"}, {0.1 + 0.2, "0.30000000000000004"},
                  {146.66666666666666, "146.66666666666666"}, {std::nan(""), "NaN"}, {1e21, "1e+21"}};
     for (const auto& c : cases) EXPECT_EQ(numberToString(c.d), c.text) << c.d;
+}
+
+// Each number's text is the one a script engine's String(x) gives: the
+// shortest digits that read back, plain decimal from 1e-7 up to below 1e21,
+// exponent form with a signed exponent outside that.
+TEST(Value, NumbersPrintAsAScriptEngineWritesThem) {
+    struct Case {
+        uint64_t bits;
+        const char* text;
+    } cases[] = {
+#include "tests/platform/number_text_cases.inc"
+    };
+    int exponentForms = 0;
+    for (const auto& c : cases) {
+        double d = std::bit_cast<double>(c.bits);
+        EXPECT_EQ(numberToString(d), c.text) << std::hexfloat << d;
+        exponentForms += std::string(c.text).find('e') != std::string::npos;
+    }
+    EXPECT_GT(exponentForms, 100);
 }
 
 TEST(Value, TextToNumber) {
