@@ -19,6 +19,27 @@ void openSetting(const char* key) {
     if (linkUsable(key)) zx::Runtime::current().openUrl(zx::Runtime::current().setting(key));
 }
 
+// The home screen's bottom row: more games and the two link buttons. When a
+// link button is hidden, the ones left are centred on the stage with the
+// row's own gap, so the row never looks as if a button had fallen out.
+void centreLinkRow(zx::DisplayObject* button) {
+    zx::DisplayObjectContainer* row = button->parent();
+    zx::Stage* stage = button->stage();
+    if (!row || !stage) return;
+    constexpr double kGap = 16;
+    std::vector<zx::DisplayObject*> shown;
+    for (const char* name : {"btnMore", "btnFollow", "btnOtherApp"})
+        if (zx::DisplayObject* b = row->getChildByName(name); b && b->visible) shown.push_back(b);
+    double total = 0;
+    for (auto* b : shown) total += b->width();
+    total += kGap * (shown.size() > 1 ? shown.size() - 1 : 0);
+    double x = (stage->stageWidth - total) / 2;
+    for (auto* b : shown) {
+        b->x = x;
+        x += b->width() + kGap;
+    }
+}
+
 }  // namespace
 
 KopieSymbol1432_29::KopieSymbol1432_29() { addFrameScript(0, &KopieSymbol1432_29::frame1); }
@@ -38,6 +59,7 @@ void Symbol118_141::frame1() {
     addEventListener(MouseEvent::MOUSE_DOWN, this, &Symbol118_141::openF);
     buttonMode = true;
     visible = linkUsable("socialPage");
+    centreLinkRow(this);
 }
 
 void Symbol118_141::openF(zx::Event&) { openSetting("socialPage"); }
@@ -49,6 +71,7 @@ KopiebtnSubmitcopy___loading3_452::KopiebtnSubmitcopy___loading3_452() {
 void KopiebtnSubmitcopy___loading3_452::frame1() {
     addEventListener(MouseEvent::MOUSE_DOWN, this, &KopiebtnSubmitcopy___loading3_452::openMe);
     visible = linkUsable("otherProductPage");
+    centreLinkRow(this);
 }
 
 void KopiebtnSubmitcopy___loading3_452::openMe(zx::Event&) { openSetting("otherProductPage"); }

@@ -137,6 +137,35 @@ TEST(Home, LinkButtonsOpenTheirSettingsAndAreHiddenWithoutAUsableOne) {
     }
 }
 
+// Whichever link buttons are left, the bottom row stands centred on the
+// stage with even gaps, and no button overlaps another.
+TEST(Home, TheBottomRowIsCentredWhateverLinksAreSet) {
+    const struct {
+        const char* social;
+        const char* other;
+        int shown;
+    } cases[] = {
+        {"", "", 1},
+        {"https://example.org/social", "", 2},
+        {"", "https://example.org/store", 2},
+        {"https://example.org/social", "https://example.org/store", 3},
+    };
+    for (const auto& c : cases) {
+        GameWorld w;
+        w.rt->setSetting("socialPage", c.social);
+        w.rt->setSetting("otherProductPage", c.other);
+        w.startToHome();
+        std::vector<zx::DisplayObject*> row;
+        for (const char* name : {"btnMore", "btnFollow", "btnOtherApp"})
+            if (auto* b = w.at(name); b && b->visible) row.push_back(b);
+        ASSERT_EQ(static_cast<int>(row.size()), c.shown) << c.social << c.other;
+        double left = row.front()->x, right = row.back()->x + row.back()->width();
+        EXPECT_NEAR(left, 480 - right, 0.5) << c.social << c.other;
+        for (size_t i = 1; i < row.size(); ++i)
+            EXPECT_NEAR(row[i]->x - (row[i - 1]->x + row[i - 1]->width()), 16, 0.5);
+    }
+}
+
 TEST(Home, MoreGamesOpensOnTopAndClosesThroughTheShell) {
     GameWorld w;
     w.startToHome();
