@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/setup.h"
+#include "bench/data_dir.h"
 #include "games/board/block/crush_and_count.h"
 #include "platform/probe.h"
 #include "platform/render/offscreen.h"
@@ -22,19 +23,6 @@ namespace fs = std::filesystem;
 // two of the new number tiles are removed, as a right formula's cue does.
 constexpr int kCycleFrames = 16;
 constexpr int kRemovalFrame = 2;
-
-struct ScratchDir {
-    std::string path;
-    ScratchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "zumbrix-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path = tmpl;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // The two bottom rows of the six left columns become blocks of colour 1,
 // twelve in one group, whatever the last cycles left there.
@@ -60,7 +48,7 @@ void press(zx::Runtime& rt, zx::DisplayObject* obj) {
 }
 
 void BM_CrushBoardFrame(benchmark::State& state) {
-    ScratchDir data;
+    bench::DataDir data;
     auto lib = app::loadContent(ZX_CONTENT_DIR);
     auto rt = app::makeRuntime(lib, ZX_CONTENT_DIR, data.path, {}, "");
     auto* main = dynamic_cast<shell::MainTimeline*>(rt->startDocument("MainTimeline"));

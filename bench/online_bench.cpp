@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "app/setup.h"
-#include "bench/scratch_dir.h"
+#include "bench/data_dir.h"
 #include "platform/probe.h"
 #include "platform/render/offscreen.h"
 #include "platform/url_variables.h"
@@ -40,7 +40,7 @@ void BM_FiftyRowListToScreen(benchmark::State& state) {
     server.setListLimit(50);
     for (int i = 0; i < 50; ++i) server.addScore({"Player " + std::to_string(i), std::to_string(1000 - i), "236", "100", 0});
     {
-        BenchDir data;
+        bench::DataDir data;
         auto lib = app::loadContent(ZX_CONTENT_DIR);
         auto rt = app::makeRuntime(lib, ZX_CONTENT_DIR, data.path, {}, "");
         rt->setSetting("scoreServer", server.base());

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/setup.h"
-#include "bench/scratch_dir.h"
+#include "bench/data_dir.h"
 #include "shell/main_timeline.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/score_server.h"
@@ -65,7 +65,7 @@ void BM_FramesWhileHostilePicturesDecode(benchmark::State& state) {
     promo.body = list;
     server.behave("/promo/loadiosMore.php", promo);
 
-    BenchDir data;
+    bench::DataDir data;
     auto lib = app::loadContent(ZX_CONTENT_DIR);
     auto rt = app::makeRuntime(lib, ZX_CONTENT_DIR, data.path, {}, "");
     rt->setSetting("scoreServer", server.base());
