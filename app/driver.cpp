@@ -43,8 +43,8 @@ could not start, 3 when Zumbrix is already running with the data directory,
 
 Commands: advance MS, frames N, until LABEL [MAXFRAMES], press PATH,
 down X Y, up X Y, move X Y, type TEXT, key CODE, seed N, draws R1 R2 ...,
-tree [PATH], text PATH, label, sounds, shares, store NAME, png FILE [SCALE], net,
-netwait [MS], errors.
+tree [PATH], text PATH, label, sounds, shares, links, store NAME,
+png FILE [SCALE], net, netwait [MS], errors.
 )";
 
 // A signal ends the run after the current command, with the stores written
@@ -202,6 +202,16 @@ public:
             if (sharesSeen_ > all.size()) sharesSeen_ = 0;
             for (size_t i = sharesSeen_; i < all.size(); ++i) std::cout << all[i].text << "\n";
             sharesSeen_ = all.size();
+        } else if (cmd == "links") {
+            need(0, 0);
+            // The driver opens no browser: it only shows what a press asked for.
+            const auto& all = rt_->askedLinks();
+            for (size_t i = linksSeen_; i < all.size(); ++i) {
+                std::cout << zx::logValue(all[i].url);
+                if (!all[i].refused.empty()) std::cout << " (refused: " << all[i].refused << ")";
+                std::cout << "\n";
+            }
+            linksSeen_ = all.size();
         } else if (cmd == "store") {
             need(1, 1);
             try {
@@ -334,6 +344,7 @@ private:
     std::unique_ptr<zx::OffscreenRenderer> offscreen_;
     size_t soundsSeen_ = 0;
     size_t sharesSeen_ = 0;
+    size_t linksSeen_ = 0;
     size_t netSeen_ = 0;
     size_t errorsSeen_ = 0;
 };

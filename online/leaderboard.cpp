@@ -140,28 +140,32 @@ void leaderboard::closeConsent(zx::Event&) {
 
 void leaderboard::submitResult(double score, const std::string& name) {
     auto* main = shell::mainOf(this);
+    if (!main) return;  // off the stage: nowhere to send from
     tempscore = zx::Value(score);
-    // A loader of its own for each submission. It runs to its end even when
-    // the panel closes first: the score reaches the server, the reply is
-    // dropped.
-    submission_ = std::make_unique<zx::URLLoader>();
-    submission_->setRunsToEnd(true);
-    submission_->onComplete([this](const zx::URLReply&) { handleLoadSuccessful(); });
-    submission_->onIOError([this](const std::string&) { handleLoadError(); });
-    submission_->load(scoreSubmitRequest(score, name, main ? main->gameID : std::nan(""), mode_));
+    // A loader of its own for each submission, kept by the shell: it runs to
+    // its end even when the panel closes first, and an accepted total is
+    // stored whether or not the panel is still there to hear of it. The
+    // panel itself hears of the outcome only while it is alive.
+    auto loader = std::make_unique<zx::URLLoader>();
+    loader->setRunsToEnd(true);
+    std::weak_ptr<zx::DisplayObject> self = weak_from_this();
+    const bool total = mode_ == kOverallBoard;
+    loader->onComplete([main, self, total, sent = tempscore](const zx::URLReply&) {
+        if (total) main->totalAccepted(sent);
+        if (auto panel = std::static_pointer_cast<leaderboard>(self.lock())) panel->handleLoadSuccessful();
+    });
+    loader->onIOError([self](const std::string&) {
+        if (auto panel = std::static_pointer_cast<leaderboard>(self.lock())) panel->handleLoadError();
+    });
+    loader->load(scoreSubmitRequest(score, name, main->gameID, mode_));
+    main->keepSubmission(std::move(loader));
     mc("btnSubmit")->visible = false;
     showSending(true, "");
 }
 
+// The total, if it was one, is already stored by the shell.
 void leaderboard::handleLoadSuccessful() {
-    auto* main = shell::mainOf(this);
-    if (!main) return;  // closed meanwhile: nothing touches it
-    // The overall total counts as sent only once the server took it, so a
-    // failed submission never hides the total button.
-    if (mode_ == kOverallBoard) {
-        main->sopic->data->set("best", tempscore);
-        main->sopic->flush();
-    }
+    if (!shell::mainOf(this)) return;  // closed meanwhile: nothing touches it
     redirect();
 }
 

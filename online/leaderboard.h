@@ -77,7 +77,6 @@ private:
     bool modeTaken_ = false;
     double openedMs_ = -1;
     double mode_ = 0;
-    std::unique_ptr<zx::URLLoader> submission_;
 };
 
 }  // namespace online

@@ -10,5 +10,7 @@ namespace zx {
 // characters. Anything else (javascript:, file:, store schemes, junk) is not
 // opened.
 bool isOpenableLink(const std::string& url);
+// Why the gate refuses `url`, in a few plain words, or "" when it passes.
+std::string linkRefusal(const std::string& url);
 
 }  // namespace zx

@@ -319,8 +319,10 @@ std::string Runtime::setting(const std::string& key) const {
 }
 
 void Runtime::openUrl(const std::string& url) {
-    if (!isOpenableLink(url)) {
-        trace("refused to open a link that is not a plain http or https address: " + logValue(url));
+    std::string why = linkRefusal(url);
+    links_.push_back({url, why});
+    if (!why.empty()) {
+        trace("refused to open a link (" + why + "): " + logValue(url));
         return;
     }
     urls_.push_back(url);

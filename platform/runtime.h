@@ -117,6 +117,13 @@ public:
     // Opens http and https links; anything else is refused and traced.
     void openUrl(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return urls_; }
+    // Every link handed to openUrl, in order, with why the gate refused it
+    // ("" for one that was opened).
+    struct LinkAsked {
+        std::string url;
+        std::string refused;
+    };
+    const std::vector<LinkAsked>& askedLinks() const { return links_; }
     // The share service: records the share, hands it to the sharer (the
     // desktop's clipboard) and, when the sharer took it, shows the content's
     // "ShareNote" on top of the stage for a moment.
@@ -186,6 +193,7 @@ private:
     std::map<std::string, std::string> settings_;
     std::function<void(const std::string&)> urlOpener_;
     std::vector<std::string> urls_;
+    std::vector<LinkAsked> links_;
     std::function<bool(const std::string&, const std::string&)> sharer_;
     std::vector<ShareRecord> shares_;
     std::weak_ptr<DisplayObject> shareNote_;

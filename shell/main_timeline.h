@@ -9,8 +9,10 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
+#include "platform/http.h"
 #include "platform/sound.h"
 #include "platform/store.h"
 #include "platform/value.h"
@@ -132,6 +134,14 @@ public:
     void closeLeaderboard(Event* e = nullptr);
     void saveNick(const std::string& name);
     void saveConsent(const Value& value);
+    // A score submission outlives the panel that sent it: the shell keeps
+    // its loader, so that the server's answer still counts after the panel
+    // has closed.
+    void keepSubmission(std::unique_ptr<zx::URLLoader> loader);
+    // The server took the overall total: it is stored as the best sent and
+    // the overall-total button is checked again, so it is never offered
+    // twice.
+    void totalAccepted(const Value& total);
     void again(Event& e);
     void setSubmit(Event& e);
 
@@ -140,6 +150,9 @@ public:
 
     // The stored value of a key in "zumbrix" (undefined when missing).
     Value stored(const std::string& key) const;
+
+private:
+    std::vector<std::unique_ptr<zx::URLLoader>> submissions_;
 };
 
 // The document clip as seen from any clip on the stage (null off the stage).

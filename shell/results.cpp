@@ -165,6 +165,18 @@ void MainTimeline::saveConsent(const Value& value) {
     sopic->flush();
 }
 
+void MainTimeline::keepSubmission(std::unique_ptr<zx::URLLoader> loader) {
+    std::erase_if(submissions_, [](const auto& l) { return !l->pending(); });
+    submissions_.push_back(std::move(loader));
+}
+
+void MainTimeline::totalAccepted(const Value& total) {
+    sopic->data->set("best", total);
+    sopic->flush();
+    // On "howto" the same name is the auto-submit switch.
+    if (currentLabel() != "howto") checkTotal();
+}
+
 void MainTimeline::again(Event&) {
     if (leader) {
         if (leader->parent() == this) removeChild(leader.get());

@@ -743,6 +743,43 @@ TEST(Driver, NetShowsRequestsAndNetwaitDeliversReplies) {
               "GET /loadAir.php?gameid=236&mod=100&datum=1 (not sent: not an http or https address)\n");
 }
 
+// `links` shows what a press asked to open, and why the gate refused it,
+// without opening anything: promotion tiles carry links from the server.
+TEST(Driver, LinksShowsWhatAPressOpenedOrWasRefused) {
+    testing_support::ScoreServer server;
+    ASSERT_TRUE(server.start());
+    std::string body = "cant=3";
+    const char* links[] = {"https://example.org/app", "javascript:alert(1)", "https://e.org/%0Aerror: line 1: forged"};
+    for (int i = 0; i < 3; ++i)
+        body += "&image" + std::to_string(i) + "=" + server.base() + "/promo/img/" + std::to_string(i) + ".png&link" +
+                std::to_string(i) + "=" + links[i];
+    testing_support::ScoreServer::Behaviour list;
+    list.hasBody = true;
+    list.body = body;
+    server.behave("/promo/loadiosMore.php", list);
+    TempDir t;
+    std::string settings = t.write("settings.json", "{\"scoreServer\": \"" + server.base() + "\"}");
+    const struct {
+        const char* what;
+        std::string presses;
+        std::string out;
+    } cases[] = {
+        {"opened", "down 89 310\nup 89 310\n", "https://example.org/app\n"},
+        {"refused", "down 192 310\nup 192 310\n", "javascript:alert(1) (refused: not an http or https address)\n"},
+        {"escaped", "down 295 310\nup 295 310\n",
+         "https://e.org/\\x0Aerror: line 1: forged (refused: a space or control character)\n"},
+        {"none", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The second `links` has nothing new to show.
+        const std::string script = "until home\npress btnMore\nadvance 500\nnetwait 5000\n" + c.presses + "links\nlinks\n";
+        Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--settings", settings}, script);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
 TEST(Driver, CommandErrorsSayWhatIsWrong) {
     struct Case {
         const char* script;

@@ -163,6 +163,43 @@ TEST(Leaderboard, TheOverallTotalCountsAsSentOnlyOnceTheServerTookIt) {
     EXPECT_EQ(o.server.scores().at(0).gameMode, "100");
 }
 
+// The total is sent from the menu and the panel is closed before the server
+// answers: an accepted total is stored and no longer offered, a refused one
+// is offered again.
+TEST(Leaderboard, TheAnswerToATotalCountsAfterThePanelClosed) {
+    const struct {
+        int status;
+        double best;
+        bool offered;
+    } cases[] = {{200, 350, false}, {500, 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        OnlineWorld o;
+        giveConsent(o);
+        o.w.zumbrix()->set("best", zx::Value(100));
+        o.w.zumbrix()->set("total", zx::Value(350));
+        o.w.zumbrix()->set("submit", zx::Value(0));
+        ScoreServer::Behaviour slow;
+        slow.delayMs = 200;
+        slow.status = c.status;
+        o.server.behave("/submitAir.php", slow);
+        ASSERT_TRUE(o.w.press("btnChoose"));
+        ASSERT_TRUE(o.w.press("btnSubmit"));
+        o.w.advance(500);  // the name entry takes presses after its first moment
+        ASSERT_TRUE(o.w.press("leader.btnSubmit"));
+        ASSERT_TRUE(o.w.press("leader.btnClose"));
+        ASSERT_EQ(o.w.main->leader, nullptr);
+        EXPECT_TRUE(o.w.clip("btnSubmit")->visible);  // no answer yet
+        o.net();
+        EXPECT_EQ(shell_testing::stored(o.w, "best"), c.best);
+        EXPECT_EQ(o.w.clip("btnSubmit")->visible, c.offered);
+        EXPECT_EQ(o.w.press("btnSubmit"), c.offered);
+        EXPECT_EQ(o.w.main->leader != nullptr, c.offered);
+        EXPECT_EQ(o.server.log().size(), 1u);
+        EXPECT_TRUE(o.w.rt->errors().empty());
+    }
+}
+
 // The panel is modal; the id of the game is the one of its opening.
 TEST(Leaderboard, TheScoreGoesUnderTheGameOfTheOpening) {
     OnlineWorld o;

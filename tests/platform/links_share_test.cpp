@@ -10,35 +10,37 @@ using namespace zx;
 TEST(Links, OnlyPlainWebAddressesPassTheGate) {
     struct Case {
         std::string url;
-        bool open;
+        std::string why;  // empty: it passes
     };
+    const std::string scheme = "not an http or https address", control = "a space or control character";
     const Case cases[] = {
-        {"https://example.org/page", true},
-        {"http://example.org", true},
-        {"HTTPS://Example.org/a?b=1#c", true},
-        {"https://user@example.org:8080/x", true},
-        {"https://[::1]:8080/", true},
-        {"https://example.org/" + std::string(2048 - 20, 'a'), true},
-        {"https://example.org/" + std::string(2048 - 19, 'a'), false},
-        {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},
-        {"itms-apps://itunes.example.com/app/id1", false},
-        {"ftp://example.org/", false},
-        {"//example.org/", false},
-        {"", false},
-        {"https://", false},
-        {"https:///path", false},
-        {"https://:443/", false},
-        {"https://user@/", false},
-        {"https://[]/", false},
-        {"https://exa mple.org/", false},
-        {"https://example.org/\n", false},
-        {"https://example.org/\x7f", false},
-        {"https://example.org\\@evil.example/", false},
+        {"https://example.org/page", ""},
+        {"http://example.org", ""},
+        {"HTTPS://Example.org/a?b=1#c", ""},
+        {"https://user@example.org:8080/x", ""},
+        {"https://[::1]:8080/", ""},
+        {"https://example.org/" + std::string(2048 - 20, 'a'), ""},
+        {"https://example.org/" + std::string(2048 - 19, 'a'), "longer than 2048 characters"},
+        {"javascript:alert(1)", scheme},
+        {"file:///etc/passwd", scheme},
+        {"itms-apps://itunes.example.com/app/id1", scheme},
+        {"ftp://example.org/", scheme},
+        {"//example.org/", scheme},
+        {"", "empty"},
+        {"https://", "no host"},
+        {"https:///path", "no host"},
+        {"https://:443/", "no host"},
+        {"https://user@/", "no host"},
+        {"https://[]/", "no host"},
+        {"https://exa mple.org/", control},
+        {"https://example.org/\n", control},
+        {"https://example.org/\x7f", control},
+        {"https://example.org\\@evil.example/", "a backslash in the host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.substr(0, 60));
-        EXPECT_EQ(isOpenableLink(c.url), c.open);
+        EXPECT_EQ(linkRefusal(c.url), c.why);
+        EXPECT_EQ(isOpenableLink(c.url), c.why.empty());
     }
 }
 
@@ -66,6 +68,11 @@ TEST(Links, TheRuntimeOpensWhatPassesAndTracesTheRest) {
     w.rt->openUrl("https://example.org/");
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/"}));
     EXPECT_EQ(w.rt->openedUrls(), opened);
+    // Every link asked for, opened or not, for the driver's `links`.
+    ASSERT_EQ(w.rt->askedLinks().size(), 2u);
+    EXPECT_EQ(w.rt->askedLinks()[0].refused, "not an http or https address");
+    EXPECT_EQ(w.rt->askedLinks()[1].url, "https://example.org/");
+    EXPECT_EQ(w.rt->askedLinks()[1].refused, "");
     ASSERT_FALSE(w.rt->traceLog().empty());
     EXPECT_NE(w.rt->traceLog().back().find("javascript:alert(1)"), std::string::npos);
 }

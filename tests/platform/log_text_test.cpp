@@ -53,7 +53,7 @@ TEST(LogText, EveryTracedLineStaysOneLine) {
     ASSERT_EQ(rt.traceLog().size(), 2u);
     EXPECT_EQ(rt.traceLog()[0], "a link: https://e.org/\\x0Aerror: line 1: forged\\x1B[2J");
     EXPECT_EQ(rt.traceLog()[1],
-              "refused to open a link that is not a plain http or https address: "
+              "refused to open a link (a space or control character): "
               "javascript:x\\x0Aerror: line 1: forged\\x1B[2J");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
     EXPECT_EQ(err.find('\x1b'), std::string::npos);
