@@ -38,19 +38,53 @@ std::string whyNotRegular(const std::string& path) {
     return "";
 }
 
-std::string readRegularFile(const std::string& path, size_t maxBytes) {
+namespace {
+
+struct Closer {
+    int fd;
+    ~Closer() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// An open descriptor of the regular file `path`, its status in `st`.
+int openRegular(const std::string& path, struct stat& st) {
     if (std::string why = whyNotRegular(path); !why.empty()) throw FileError(path + ": " + why);
     // Not blocking: should the file have become a FIFO since the check, the
     // open returns at once and the check below refuses it.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw FileError(path + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
+    Closer closer{fd};
     if (::fstat(fd, &st) != 0) throw FileError(path + ": " + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) throw FileError(path + ": " + notRegularText(st.st_mode));
+    closer.fd = -1;
+    return fd;
+}
+
+}  // namespace
+
+std::string readRegularFileStart(const std::string& path, size_t bytes) {
+    struct stat st {};
+    Closer closer{openRegular(path, st)};
+    std::string out(bytes, '\0');
+    size_t have = 0;
+    while (have < bytes) {
+        ssize_t n = ::read(closer.fd, out.data() + have, bytes - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(path + ": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        have += static_cast<size_t>(n);
+    }
+    out.resize(have);
+    return out;
+}
+
+std::string readRegularFile(const std::string& path, size_t maxBytes) {
+    struct stat st {};
+    Closer closer{openRegular(path, st)};
+    const int fd = closer.fd;
     const std::string tooLarge = path + ": larger than " + sizeText(maxBytes);
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) throw FileError(tooLarge);
     std::string out;

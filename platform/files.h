@@ -31,5 +31,8 @@ std::string whyNotRegular(const std::string& path);
 // message that starts with the path: a file that is missing, unreadable, not
 // regular or larger than `maxBytes`.
 std::string readRegularFile(const std::string& path, size_t maxBytes = kMaxFileBytes);
+// The first `bytes` of the regular file `path` (less when it is shorter),
+// whatever its size. Throws FileError as readRegularFile does.
+std::string readRegularFileStart(const std::string& path, size_t bytes);
 
 }  // namespace zx

@@ -363,6 +363,17 @@ void Graphics::add(Primitive p) {
     touch();
 }
 
+bool Graphics::setPicture(const PictureOnDemand& source, std::shared_ptr<const Picture> picture) {
+    bool changed = false;
+    for (auto& p : prims_) {
+        if (p.onDemand.get() != &source || p.image == picture) continue;
+        p.image = picture;
+        changed = true;
+    }
+    if (changed) touch();
+    return changed;
+}
+
 Rect Graphics::bounds() const {
     Rect r;
     for (const auto& p : prims_) {
@@ -379,7 +390,8 @@ Rect Graphics::bounds() const {
 bool Graphics::hitTest(double x, double y) const {
     for (const auto& p : prims_) {
         auto polys = flatten(p.path);
-        if (p.fill || p.image) {
+        // A picture on demand is painted area before it arrives too.
+        if (p.fill || p.image || p.onDemand) {
             // Even-odd rule over all subpaths, each closed implicitly.
             bool inside = false;
             for (const auto& poly : polys) {

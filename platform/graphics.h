@@ -46,6 +46,17 @@ struct Stroke {
 
 struct Picture;
 
+// A picture file of the content that is decoded only while something shows
+// it (see platform/shown_pictures.h): until then the art that names it
+// draws without it, and nothing of its pixels is in memory.
+struct PictureOnDemand {
+    std::string path;
+    int width = 0, height = 0;  // as its header declares them
+    // The decoded picture, while a holder keeps it (read and written on the
+    // game thread only).
+    std::weak_ptr<const Picture> decoded;
+};
+
 struct Primitive {
     std::vector<PathSeg> path;
     std::optional<Fill> fill;
@@ -54,6 +65,9 @@ struct Primitive {
     // (0, 0) at its own size when the box is empty.
     std::shared_ptr<const Picture> image;
     Rect imageBox;
+    // Where `image` comes from when it is decoded on demand; `image` is
+    // null while that picture is not held.
+    std::shared_ptr<PictureOnDemand> onDemand;
 };
 
 // Path builders for authored shapes.
@@ -81,6 +95,10 @@ public:
 
     // Authored art.
     void add(Primitive p);
+    // Paints `picture` (or nothing, when null) in every primitive whose
+    // picture is decoded on demand from `source`; true when that changed
+    // the art.
+    bool setPicture(const PictureOnDemand& source, std::shared_ptr<const Picture> picture);
 
     const std::vector<Primitive>& primitives() const { return prims_; }
     bool empty() const { return prims_.empty(); }

@@ -64,17 +64,25 @@ Fill parseFill(const json& j, double alpha) {
 
 // A picture of the content: a relative path below the directory of the file
 // that names it, so that content stays one movable tree. The picture is
-// empty until the library decodes the pictures it was given.
-std::shared_ptr<const Picture> contentPicture(const json& j, PictureFiles& pictures) {
+// empty until the library decodes the pictures it was given; one decoded on
+// demand is only checked then, and stays out of `p.image`.
+void contentPicture(const json& j, bool onDemand, PictureFiles& pictures, Primitive& p) {
     if (!j.is_string()) throw std::runtime_error("image: a file name expected");
     std::filesystem::path rel(j.get<std::string>());
     bool inside = !rel.empty() && rel.is_relative();
     for (const auto& part : rel)
         if (part == "..") inside = false;
     if (!inside) throw std::runtime_error("image '" + rel.string() + "': a path below the file's own folder expected");
-    auto picture = std::make_shared<Picture>();
-    pictures.files.push_back({(std::filesystem::path(pictures.dir) / rel).string(), picture});
-    return picture;
+    std::string path = (std::filesystem::path(pictures.dir) / rel).string();
+    if (onDemand) {
+        p.onDemand = std::make_shared<PictureOnDemand>();
+        p.onDemand->path = path;
+        pictures.files.push_back({path, nullptr, p.onDemand});
+    } else {
+        auto picture = std::make_shared<Picture>();
+        pictures.files.push_back({path, picture, nullptr});
+        p.image = picture;
+    }
 }
 
 Primitive parsePrimitive(const json& j, PictureFiles& pictures) {
@@ -102,9 +110,13 @@ Primitive parsePrimitive(const json& j, PictureFiles& pictures) {
     } else {
         throw std::runtime_error("art item without a shape: " + j.dump());
     }
+    // A picture shown seldom (a page of a browser) is decoded only while
+    // shown, so that it costs neither start-up time nor memory before.
+    bool onDemand = j.value("onDemand", false);
+    if (onDemand && !j.contains("image")) throw std::runtime_error("onDemand without an image: " + j.dump());
     if (j.contains("image")) {
         if (!closed) throw std::runtime_error("image on a line: a closed shape expected");
-        p.image = contentPicture(j["image"], pictures);
+        contentPicture(j["image"], onDemand, pictures, p);
         for (const auto& poly : flatten(p.path))
             for (const auto& [x, y] : poly) p.imageBox.include(x, y);
     }
@@ -124,7 +136,7 @@ Primitive parsePrimitive(const json& j, PictureFiles& pictures) {
         s.caps = caps == "square" ? Caps::Square : caps == "none" ? Caps::None : Caps::Round;
         p.stroke = s;
     }
-    if (!p.fill && !p.stroke && !p.image)
+    if (!p.fill && !p.stroke && !p.image && !p.onDemand)
         throw std::runtime_error("art item with neither fill, stroke nor image: " + j.dump());
     return p;
 }
@@ -160,7 +172,12 @@ void sideBySide(size_t n, const std::function<void(size_t)>& work) {
     for (auto& t : threads) t.join();
 }
 
-void readPicture(PictureFile& f) { *f.into = readPngPicture(f.path); }
+void readPicture(PictureFile& f) {
+    if (f.onDemand)
+        readPngSize(f.path, f.onDemand->width, f.onDemand->height);
+    else
+        *f.into = readPngPicture(f.path);
+}
 
 }  // namespace
 
@@ -486,7 +503,12 @@ std::shared_ptr<DisplayObject> Library::instantiate(const ChildDef& def, std::ve
         }
         case ChildDef::Kind::Shape: {
             auto s = std::make_shared<Shape>();
-            for (const auto& p : def.art) s->graphics.add(p);
+            for (const auto& p : def.art) {
+                s->graphics.add(p);
+                // A picture on demand that is held already shows at once.
+                if (p.onDemand)
+                    if (auto held = p.onDemand->decoded.lock()) s->graphics.setPicture(*p.onDemand, std::move(held));
+            }
             obj = s;
             break;
         }

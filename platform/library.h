@@ -74,10 +74,12 @@ struct FontDef {
 };
 
 // A picture file that content names, and the picture it is decoded into
-// once every file has been read.
+// once every file has been read; or, for a picture decoded on demand, where
+// its header's size goes (the file is only checked then).
 struct PictureFile {
     std::string path;
     std::shared_ptr<Picture> into;
+    std::shared_ptr<PictureOnDemand> onDemand;
 };
 struct PictureFiles {
     std::string dir;  // where the names are found

@@ -146,10 +146,26 @@ PictureLimits PictureDecoder::limits() const {
 }
 
 uint64_t PictureDecoder::start(std::string bytes, std::weak_ptr<Sink> sink) {
+    Job job;
+    job.bytes = std::move(bytes);
+    job.sink = std::move(sink);
+    return queue(std::move(job));
+}
+
+uint64_t PictureDecoder::start(Work work, std::weak_ptr<Sink> sink) {
+    Job job;
+    job.work = std::move(work);
+    job.sink = std::move(sink);
+    return queue(std::move(job));
+}
+
+uint64_t PictureDecoder::queue(Job job) {
     std::lock_guard<std::mutex> lock(mutex_);
     uint64_t id = nextId_++;
-    if (auto s = sink.lock()) s->job = id;
-    queue_.push_back({id, std::move(bytes), std::make_shared<std::atomic<bool>>(false), std::move(sink)});
+    if (auto s = job.sink.lock()) s->job = id;
+    job.id = id;
+    job.cancel = std::make_shared<std::atomic<bool>>(false);
+    queue_.push_back(std::move(job));
     // Workers start with the first picture and stay for the runtime's life.
     if (threads_.size() < static_cast<size_t>(threadCount_) && threads_.size() < queue_.size() + running_.size())
         threads_.emplace_back([this] { run(); });
@@ -177,9 +193,20 @@ void PictureDecoder::run() {
         Result r;
         r.id = job.id;
         r.sink = job.sink;
-        r.picture = decodePicture(job.bytes, r.why, limits, job.cancel.get());
+        if (job.work) {
+            try {
+                r.picture = job.work(r.why, *job.cancel);
+            } catch (const std::exception& e) {
+                r.picture = nullptr;
+                r.why = e.what();
+            }
+            if (!r.picture && r.why.empty()) r.why = "no picture";
+        } else {
+            r.picture = decodePicture(job.bytes, r.why, limits, job.cancel.get());
+        }
         job.bytes.clear();
         job.bytes.shrink_to_fit();
+        job.work = nullptr;
         lock.lock();
         running_.erase(job.id);
         if (!job.cancel->load()) results_.push_back(std::move(r));

@@ -10,7 +10,8 @@
 //
 // Decoding runs on worker threads (PictureDecoder), never on the game's
 // thread: the finished pixels come back as a completion on the main loop,
-// like a network reply.
+// like a network reply. The content's pictures that are decoded on demand
+// go through the same workers.
 #pragma once
 
 #include <atomic>
@@ -93,6 +94,11 @@ public:
     PictureLimits limits() const;
 
     uint64_t start(std::string bytes, std::weak_ptr<Sink> sink);
+    // Other work that makes a picture on a worker (reading and decoding a
+    // file of the content, say): the picture, or null with `why` set. It
+    // should stop, refused, once `cancel` turns true.
+    using Work = std::function<std::shared_ptr<const Picture>(std::string& why, const std::atomic<bool>& cancel)>;
+    uint64_t start(Work work, std::weak_ptr<Sink> sink);
     // Stops a job (its decoder leaves at its next check); nothing of it is
     // delivered.
     void cancel(uint64_t id);
@@ -109,10 +115,12 @@ private:
     struct Job {
         uint64_t id = 0;
         std::string bytes;
+        Work work;  // when set, in place of decoding `bytes`
         std::shared_ptr<std::atomic<bool>> cancel;
         std::weak_ptr<Sink> sink;
     };
     void run();
+    uint64_t queue(Job job);
 
     const int threadCount_;
     mutable std::mutex mutex_;

@@ -30,17 +30,28 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
     return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-Picture readPngPicture(const std::string& path) {
-    std::string bytes = readRegularFile(path);
-    // The size is checked in the header, before any pixel is decoded.
+// The size in the header, checked before any pixel is decoded.
+void headerSize(const std::string& path, const std::string& bytes, int& width, int& height) {
     if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
         throw std::runtime_error(path + ": not a PNG picture");
     uint32_t w = be32(bytes, 16), h = be32(bytes, 20);
     if (w == 0 || h == 0 || w > kMaxContentPictureSide || h > kMaxContentPictureSide)
         throw std::runtime_error(path + ": a picture of " + std::to_string(w) + " x " + std::to_string(h) +
                                  " pixels; at most " + std::to_string(kMaxContentPictureSide) + " a side");
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+}
+
+}  // namespace
+
+void readPngSize(const std::string& path, int& width, int& height) {
+    headerSize(path, readRegularFileStart(path, 24), width, height);
+}
+
+Picture readPngPicture(const std::string& path) {
+    std::string bytes = readRegularFile(path);
+    int w = 0, h = 0;
+    headerSize(path, bytes, w, h);
 
     Reader reader{&bytes};
     cairo_surface_t* png = cairo_image_surface_create_from_png_stream(readBytes, &reader);

@@ -1,5 +1,7 @@
 #include "shell/preview_browser.h"
 
+#include "platform/library.h"
+
 #include "shell/game_ids.h"
 #include "shell/main_timeline.h"
 
@@ -25,6 +27,7 @@ void screens_152::goNext(zx::Event&) {
         pages->gotoAndStop(1);
     else
         pages->nextFrame();
+    wantPictures();
 }
 
 void screens_152::goPrev(zx::Event&) {
@@ -33,10 +36,28 @@ void screens_152::goPrev(zx::Event&) {
         pages->gotoAndStop(pages->totalFrames());
     else
         pages->prevFrame();
+    wantPictures();
 }
 
 void screens_152::close(zx::Event&) {
     if (MainTimeline* main = mainOf(this)) main->mc("mcScreens")->visible = false;
+    pictures_.release();
+}
+
+void screens_152::shown() { wantPictures(); }
+
+void screens_152::wantPictures() {
+    if (!visible) return;
+    MovieClip* pages = findMc("screens");
+    if (!pages) return;
+    const zx::SymbolDef& def = *pages->symbol();
+    int page = pages->currentFrame(), last = pages->totalFrames();
+    std::vector<std::shared_ptr<zx::PictureOnDemand>> wanted;
+    // The page on show first, then the next (leafing on is the usual way),
+    // then the one before.
+    for (int k : {page, page == last ? 1 : page + 1, page == 1 ? last : page - 1})
+        for (auto& p : zx::picturesOnFrame(def, k)) wanted.push_back(std::move(p));
+    pictures_.want(wanted);
 }
 
 sc_Symbol1_159::sc_Symbol1_159() {

@@ -4,9 +4,13 @@
 #pragma once
 
 #include "platform/display.h"
+#include "platform/shown_pictures.h"
 
 namespace shell {
 
+// The pictures of the pages are decoded only while the browser shows: the
+// page on show and the pages either side of it, so that leafing on finds
+// the next one ready. Closed or gone, it holds none.
 class screens_152 : public zx::MovieClip {
 public:
     screens_152();
@@ -14,6 +18,12 @@ public:
     void goNext(zx::Event& e);
     void goPrev(zx::Event& e);
     void close(zx::Event& e);
+    // The browser has been shown: the pictures around the page are wanted.
+    void shown();
+
+private:
+    void wantPictures();
+    zx::ShownPictures pictures_{*this};
 };
 
 // The pages: reaching page k selects its game on the shell.

@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "shell/game_ids.h"
 #include "shell/main_timeline.h"
+#include "shell/preview_browser.h"
 #include "shell/sounds.h"
 
 namespace shell {
@@ -134,7 +135,9 @@ void MainTimeline::backHome(Event&) {
 void MainTimeline::backMenu(Event&) { gotoAndStop("menu"); }
 
 void MainTimeline::showScreens(Event&) {
-    mc("mcScreens")->visible = true;
+    MovieClip* browser = mc("mcScreens");
+    browser->visible = true;
+    if (auto* pages = dynamic_cast<screens_152*>(browser)) pages->shown();
     mc("mcHelp")->visible = false;
     sopic->data->set("helped3", Value(1));
     sopic->flush();

@@ -174,15 +174,16 @@ TEST(ShellArt, PreviewPagesFollowThePageOrder) {
         ASSERT_FALSE(texts.empty()) << page;
         EXPECT_EQ(texts.front(), kTitles.at(ids[page - 1])) << "page " << page;
         // The picture: a frame of the game, the whole stage, drawn at most at
-        // twice the size the page shows it.
+        // twice the size the page shows it. It is decoded when shown; its
+        // size is known from the start.
         const zx::Primitive* picture = nullptr;
         for (const auto* c : onFrame(pages, page))
             for (const auto& p : c->art)
-                if (p.image) picture = &p;
+                if (p.onDemand) picture = &p;
         ASSERT_TRUE(picture) << "page " << page << " has a picture";
         EXPECT_NEAR(picture->imageBox.w / picture->imageBox.h, 480.0 / 800.0, 0.01) << page;
-        EXPECT_NEAR(double(picture->image->width) / picture->image->height, 480.0 / 800.0, 0.01) << page;
-        EXPECT_LE(picture->image->width, 2 * picture->imageBox.w + 1) << page;
+        EXPECT_NEAR(double(picture->onDemand->width) / picture->onDemand->height, 480.0 / 800.0, 0.01) << page;
+        EXPECT_LE(picture->onDemand->width, 2 * picture->imageBox.w + 1) << page;
         expectInside("sc_Symbol1_159", page, 400, 454);
     }
 }

@@ -34,7 +34,7 @@ struct RasterEntry {
     double originX = 0, originY = 0, scale = 0;  // of the raster
     double lastScale = 0;                        // the density asked for last frame
     uint64_t version = 0;                        // of the content drawn
-    uint64_t made = 0;                           // counts the rasters made for this entry
+    uint64_t made = 0;                           // the renderer's number of its latest raster
     // Text fields: the state of the box, which has no version number.
     struct Box {
         double w = 0, h = 0;

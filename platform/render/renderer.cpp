@@ -439,8 +439,9 @@ RasterEntry* Renderer::entryFor(const DisplayObject& obj, double scale) {
         problem("cannot make an image: out of memory; an object is not drawn");
         r = Raster{};
     }
-    ++rasterizations_;
-    ++entry->made;
+    // Numbered across the renderer, so that an entry made after another was
+    // dropped (an object lets go of its raster) never looks like it.
+    entry->made = ++rasterizations_;
     entry->version = version;
     entry->box = box;
     entry->scale = r.empty() ? scale : r.scale;

@@ -90,8 +90,10 @@ public:
     struct Item {
         std::weak_ptr<const DisplayObject> obj;
         const DisplayObject* key = nullptr;
-        RasterEntry* entry = nullptr;  // valid while obj lives
-        uint64_t version = 0;  // of the entry's image
+        // Valid while obj lives and keeps it in its renderCache; in the
+        // items of the last frame only compared, never followed.
+        RasterEntry* entry = nullptr;
+        uint64_t version = 0;  // of the entry's image, unique to the renderer
         Matrix m;
         double alpha = 1;
         bool caret = false;

@@ -1,5 +1,6 @@
 // The program and the driver: their command lines and settings in process,
 // and both run as a player or a script would run them.
+#include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -663,6 +666,54 @@ TEST(Driver, ReachesHomePrintsTheTreeAndWritesPngs) {
     EXPECT_EQ(pngSize(t.path / "home.png"), (std::pair<int, int>(480, 800)));
     EXPECT_EQ(pngSize(t.path / "half.png"), (std::pair<int, int>(240, 400)));
     EXPECT_TRUE(fs::exists(t.path / "data/zumbrix.json"));
+}
+
+// The mean colour of a box of a PNG file (in its pixels), or -1s when the
+// file cannot be read.
+std::array<double, 3> meanColour(const fs::path& png, int x, int y, int w, int h) {
+    std::array<double, 3> mean{-1, -1, -1};
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && x + w <= cairo_image_surface_get_width(s) &&
+        y + h <= cairo_image_surface_get_height(s)) {
+        cairo_surface_flush(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        mean = {0, 0, 0};
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                uint32_t p;
+                std::memcpy(&p, data + j * stride + i * 4, 4);
+                for (int ch = 0; ch < 3; ++ch) mean[ch] += (p >> (16 - 8 * ch)) & 0xFF;
+            }
+        for (auto& m : mean) m /= static_cast<double>(w) * h;
+    }
+    cairo_surface_destroy(s);
+    return mean;
+}
+
+// The preview pages' pictures are decoded when the browser shows them:
+// netwait lets the page's picture arrive before png draws it.
+TEST(Driver, NetwaitLetsAPreviewPictureArriveBeforePng) {
+    TempDir t;
+    std::string script = "until home\n"
+                         "press btnChoose\n"
+                         "press btnPic\n"
+                         "press mcScreens.btnNext\n"
+                         "png " + (t.path / "before.png").string() + "\n"
+                         "netwait\n"
+                         "png " + (t.path / "after.png").string() + " 2\n"
+                         "errors\n";
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {}, script);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("no errors"), std::string::npos) << r.out;
+    // The inner part of the card of page 2 (stage 143..337 x 224..574), and
+    // the same part of its picture (twice the card's size).
+    auto before = meanColour(t.path / "before.png", 143, 224, 194, 350);
+    auto after = meanColour(t.path / "after.png", 286, 448, 388, 700);
+    auto picture = meanColour(fs::path(ZX_CONTENT_DIR) / "library/shell/previews/page02.png", 40, 40, 388, 700);
+    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(after[ch], picture[ch], 4) << ch;
+    // Drawn before it arrived, the card showed without it.
+    EXPECT_GT(std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]), 30);
 }
 
 TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
