@@ -8,9 +8,10 @@
 #include <iostream>
 #include <thread>
 
+#include "app/app_icon.h"
 #include "app/setup.h"
-#include "platform/audio/mixer_backend.h"
 #include "app/window.h"
+#include "platform/audio/mixer_backend.h"
 #include "platform/log_text.h"
 
 namespace {
@@ -22,13 +23,25 @@ Arithmetic mini-games for children.
 Options:
   --data-dir DIR    where scores and settings of play are kept
                     (default: $XDG_DATA_HOME/zumbrix or ~/.local/share/zumbrix)
-  --settings FILE   settings of the installation (a JSON object of strings),
-                    read after the content's settings.json and
-                    $XDG_CONFIG_HOME/zumbrix/settings.json (or
-                    ~/.config/zumbrix/settings.json)
+  --settings FILE   settings (a JSON object of strings), read last, after
+                    the files below
   --content DIR     the content to play (default: ../share/zumbrix/content
                     from the program's directory)
+  --version         show the version and exit
   --help            show this help and exit
+
+Files:
+The settings, each file a JSON object of strings, are read in this order,
+later ones winning; a missing file is skipped.
+  /usr/share/zumbrix/content/settings.json
+                    the shipped defaults (the content's settings.json)
+  /etc/zumbrix/settings.json
+                    the installation's, for every user (where installed in
+                    another PREFIX: PREFIX/etc/zumbrix/settings.json)
+  ~/.config/zumbrix/settings.json
+                    the user's own ($XDG_CONFIG_HOME/zumbrix/settings.json
+                    where that is set)
+  --settings FILE   read last
 
 Environment:
   ZUMBRIX_RENDERER  software, gpu or auto (default): how the window is drawn;
@@ -76,11 +89,17 @@ void showMessageBox(const std::string& text) {
 // content is read on a second thread meanwhile, done before the game begins.
 // Where none is named, what the player gave (settings, content, data directory) is
 // checked first, so that its problem is the one line printed.
+// The window's icon is drawn there too.
 struct ContentLoad {
     std::shared_ptr<zx::Library> lib;
     std::shared_ptr<zx::FontBook> fonts;
+    app::SurfacePtr icon;
+    std::string whyNoIcon;
     std::exception_ptr error;
 };
+
+// Large enough for a taskbar on a dense screen; window managers scale it.
+constexpr int kWindowIconSize = 128;
 
 int run(const app::Options& opts) {
     std::string contentDir = app::contentDirOf(opts);
@@ -90,6 +109,7 @@ int run(const app::Options& opts) {
         try {
             content.lib = app::loadContent(contentDir);
             content.fonts = std::make_shared<zx::FontBook>(*content.lib);
+            content.icon = app::appIconSurface(content.lib, *content.fonts, kWindowIconSize, content.whyNoIcon);
         } catch (...) {
             content.error = std::current_exception();
         }
@@ -115,7 +135,9 @@ int run(const app::Options& opts) {
     if (content.error) std::rethrow_exception(content.error);
     auto lib = content.lib;
     std::string dataDir = opts.dataDir.empty() ? app::defaultDataDir() : opts.dataDir;
-    auto rt = app::makeRuntime(lib, contentDir, dataDir, {app::userSettingsFile()}, opts.settingsFile);
+    auto rt = app::makeRuntime(lib, contentDir, dataDir,
+                               {app::installationSettingsFileBeside(app::programDir()), app::userSettingsFile()},
+                               opts.settingsFile);
     if (!lib->hasSymbol("MainTimeline")) throw app::SetupError("the content has no MainTimeline");
     if (!displayNamed) startVideo();
 
@@ -136,7 +158,9 @@ int run(const app::Options& opts) {
     }
     auto fonts = content.fonts;
     for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << zx::logLine(p) << "\n";
+    if (!content.icon) std::cerr << "zumbrix: no window icon (" << zx::logLine(content.whyNoIcon) << ")\n";
     app::WindowOptions window;
+    window.icon = content.icon.get();
     window.start = [&] {
         std::string whyNoSound;
         if (auto mixer = zx::MixerBackend::open(*lib, whyNoSound)) {
@@ -176,6 +200,10 @@ int main(int argc, char** argv) {
         app::Options opts = app::parseOptions(argc, argv, false);
         if (opts.help) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (opts.version) {
+            std::cout << "zumbrix " << app::version() << "\n";
             return 0;
         }
         return run(opts);

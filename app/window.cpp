@@ -216,6 +216,7 @@ int runWindow(zx::Runtime& rt, std::shared_ptr<const zx::FontBook> fonts, const 
         std::cerr << "zumbrix: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
     }
+    if (options.icon) SDL_SetWindowIcon(view.window, options.icon);
     SDL_SetWindowMinimumSize(view.window, static_cast<int>(stage.stageWidth / 2),
                              static_cast<int>(stage.stageHeight / 2));
     if (!software) {

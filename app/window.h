@@ -42,6 +42,8 @@ struct WindowOptions {
     // Called once the window shows (in the stage's colour), before the
     // first frame: the rest of the start-up, so that the window is up soon.
     std::function<void()> start;
+    // The window's icon, for taskbars and window switchers (none: null).
+    SDL_Surface* icon = nullptr;
     // Ends the loop after this much real time (0: only when closed); for
     // measuring the loop.
     double runForMs = 0;
