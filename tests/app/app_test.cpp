@@ -335,34 +335,42 @@ TEST(Setup, TheInstallationsSettingsLieInItsPrefix) {
 // --settings, later ones winning; a missing file is skipped, a bad one stops
 // the start naming the file.
 TEST(Setup, SettingsFilesApplyInOrderAndOnlyMissingOnesAreSkipped) {
+    using Make = std::function<void(const fs::path&)>;
+    auto file = [](std::string text) -> Make { return [text](const fs::path& p) { std::ofstream(p) << text; }; };
+    const Make nothing = [](const fs::path&) {};
+    const Make layers = file(R"({"a": "etc", "b": "etc", "c": "etc"})");
     const std::optional<std::string> none;
-    const std::string layers = R"({"a": "etc", "b": "etc", "c": "etc"})";
     struct Case {
         const char* what;
-        std::optional<std::string> etc, user, cli;
+        Make etc;
+        std::optional<std::string> user, cli;
         std::map<std::string, std::string> want;  // a, b, c, d
         const char* error = nullptr;              // in the SetupError, with the installation's file named
     } cases[] = {
         {"all four", layers, R"({"b": "user", "c": "user"})", R"({"c": "cli"})",
          {{"a", "etc"}, {"b", "user"}, {"c", "cli"}, {"d", "content"}}},
-        {"no installation's file", none, R"({"b": "user"})", none,
+        {"no installation's file", nothing, R"({"b": "user"})", none,
          {{"a", "content"}, {"b", "user"}, {"c", "content"}, {"d", "content"}}},
+        {"a link to nowhere", [](const fs::path& p) { fs::create_symlink("nowhere.json", p); }, none, none,
+         {{"a", "content"}, {"b", "content"}, {"c", "content"}, {"d", "content"}}},
         {"only the installation's", layers, none, none, {{"a", "etc"}, {"b", "etc"}, {"c", "etc"}, {"d", "content"}}},
-        {"an empty object", "{}", none, none, {{"a", "content"}, {"b", "content"}, {"c", "content"}, {"d", "content"}}},
-        {"bad JSON", "{\"a\": ", R"({"b": "user"})", none, {}, "is not valid JSON"},
-        {"not an object", "[\"a\"]", none, none, {}, "must hold one JSON object"},
-        {"a value that is not a string", R"({"a": 1})", none, none, {}, "the value of \"a\" must be a string"},
-        {"a directory", std::string(), none, none, {}, "cannot read settings file"},
+        {"an empty object", file("{}"), none, none,
+         {{"a", "content"}, {"b", "content"}, {"c", "content"}, {"d", "content"}}},
+        {"bad JSON", file("{\"a\": "), R"({"b": "user"})", none, {}, "is not valid JSON"},
+        {"not an object", file("[\"a\"]"), none, none, {}, "must hold one JSON object"},
+        {"a value that is not a string", file(R"({"a": 1})"), none, none, {}, "the value of \"a\" must be a string"},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, none, none, {}, "cannot read settings file"},
+        // There, but what it is cannot even be told: said, not skipped.
+        {"a loop of links", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, none, none, {},
+         "cannot read settings file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir t;
         t.write("content/settings.json", R"({"a": "content", "b": "content", "c": "content", "d": "content"})");
         const fs::path etc = t.path / "prefix/etc/zumbrix/settings.json";
-        if (c.etc && c.etc->empty())
-            fs::create_directories(etc);
-        else if (c.etc)
-            t.write("prefix/etc/zumbrix/settings.json", *c.etc);
+        fs::create_directories(etc.parent_path());
+        c.etc(etc);
         std::string user = c.user ? t.write("user.json", *c.user) : (t.path / "no-user.json").string();
         std::string cli = c.cli ? t.write("cli.json", *c.cli) : "";
         auto make = [&] {
