@@ -89,16 +89,14 @@ void showMessageBox(const std::string& text) {
 // content is read on a second thread meanwhile, done before the game begins.
 // Where none is named, what the player gave (settings, content, data directory) is
 // checked first, so that its problem is the one line printed.
-// The window's icon is drawn there too.
 struct ContentLoad {
     std::shared_ptr<zx::Library> lib;
     std::shared_ptr<zx::FontBook> fonts;
-    app::SurfacePtr icon;
-    std::string whyNoIcon;
     std::exception_ptr error;
 };
 
-// Large enough for a taskbar on a dense screen; window managers scale it.
+// The window's icon: large enough for a taskbar on a dense screen (window
+// managers scale it), drawn once the window shows (about 3 ms).
 constexpr int kWindowIconSize = 128;
 
 int run(const app::Options& opts) {
@@ -109,7 +107,6 @@ int run(const app::Options& opts) {
         try {
             content.lib = app::loadContent(contentDir);
             content.fonts = std::make_shared<zx::FontBook>(*content.lib);
-            content.icon = app::appIconSurface(content.lib, *content.fonts, kWindowIconSize, content.whyNoIcon);
         } catch (...) {
             content.error = std::current_exception();
         }
@@ -158,9 +155,13 @@ int run(const app::Options& opts) {
     }
     auto fonts = content.fonts;
     for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << zx::logLine(p) << "\n";
-    if (!content.icon) std::cerr << "zumbrix: no window icon (" << zx::logLine(content.whyNoIcon) << ")\n";
     app::WindowOptions window;
-    window.icon = content.icon.get();
+    window.icon = [&] {
+        std::string why;
+        app::SurfacePtr icon = app::appIconSurface(lib, *fonts, kWindowIconSize, why);
+        if (!icon) std::cerr << "zumbrix: no window icon (" << zx::logLine(why) << ")\n";
+        return icon;
+    };
     window.start = [&] {
         std::string whyNoSound;
         if (auto mixer = zx::MixerBackend::open(*lib, whyNoSound)) {

@@ -151,13 +151,16 @@ std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const
     fs::path contentSettings = fs::path(contentDir) / "settings.json";
     std::error_code ec;
     if (fs::exists(contentSettings, ec)) layers.push_back(readSettingsFile(contentSettings.string()));
-    // A file that is not there is skipped; one whose presence cannot be told
-    // (a directory on the way that may not be searched, a loop of links) is
-    // read, so that what is wrong is said rather than the settings left out.
+    // A file that is not there, or out of this user's reach (a directory on
+    // the way that may not be searched), is skipped. One that is there but
+    // cannot be followed (a loop of links) is read, so that what is wrong is
+    // said rather than the settings left out.
     auto absent = [](const std::string& f) {
         std::error_code why;
         fs::file_status st = fs::status(f, why);
-        if (why && why != std::errc::no_such_file_or_directory && why != std::errc::not_a_directory) return false;
+        if (why && why != std::errc::no_such_file_or_directory && why != std::errc::not_a_directory &&
+            why != std::errc::permission_denied)
+            return false;
         return !fs::exists(st);
     };
     for (const auto& f : optionalFiles)

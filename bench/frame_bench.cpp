@@ -144,8 +144,8 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The window's icon at its size in pixels, as the program draws it at each
-// start (beside SDL's start, on the thread that reads the content): with
-// fresh fonts each time, as a start has them.
+// start once the window shows: with fresh fonts each time, as a start has
+// them.
 void BM_WindowIcon(benchmark::State& state) {
     auto lib = app::loadContent(ZX_CONTENT_DIR);
     for (auto _ : state) {
