@@ -30,11 +30,14 @@ of the source, in share/doc/zumbrix where installed).
 Options:
   --data-dir DIR    where the stores are kept (default: a temporary
                     directory, removed at the end)
-  --settings FILE   settings of the installation (a JSON object of strings),
-                    read after the content's settings.json
+  --settings FILE   settings (a JSON object of strings), read after the
+                    content's settings.json; the installation's and the
+                    user's settings files are not read, so that runs do not
+                    depend on the machine
   --content DIR     the content to play (default: ../share/zumbrix/content
                     from the program's directory)
   --strict          stop at the first failing command
+  --version         show the version and exit
   --help            show this help and exit
 
 Exit status: 0 when every command succeeded, 1 when one failed, 2 when it
@@ -407,6 +410,10 @@ int main(int argc, char** argv) {
         app::Options opts = app::parseOptions(argc, argv, true);
         if (opts.help) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (opts.version) {
+            std::cout << "zumbrix-driver " << app::version() << "\n";
             return 0;
         }
         int rc = run(opts);

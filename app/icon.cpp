@@ -8,39 +8,9 @@
 #include <iostream>
 #include <string>
 
+#include "app/app_icon.h"
 #include "platform/library.h"
-#include "platform/runtime.h"
 #include "platform/render/fonts.h"
-#include "platform/render/raster.h"
-
-namespace {
-
-constexpr double kIconUnits = 512;
-
-// The object and its children with their transforms and alpha, vectors and
-// text as they are (no rasters in between, so an SVG stays scalable).
-void paintTree(cairo_t* cr, const zx::DisplayObject& obj, const zx::FontBook& fonts) {
-    if (!obj.visible || obj.alpha <= 0) return;
-    cairo_save(cr);
-    zx::Matrix m = obj.localMatrix();
-    cairo_matrix_t cm;
-    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
-    cairo_transform(cr, &cm);
-    if (obj.alpha < 1) cairo_push_group(cr);
-    if (auto* shape = dynamic_cast<const zx::Shape*>(&obj)) zx::paintArt(cr, shape->graphics);
-    if (auto* tf = dynamic_cast<const zx::TextField*>(&obj)) zx::paintText(cr, *tf, fonts);
-    if (auto* c = dynamic_cast<const zx::DisplayObjectContainer*>(&obj)) {
-        zx::paintArt(cr, c->graphics);
-        for (const auto& child : c->children()) paintTree(cr, *child, fonts);
-    }
-    if (obj.alpha < 1) {
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, obj.alpha);
-    }
-    cairo_restore(cr);
-}
-
-}  // namespace
 
 // Pango sorts fonts on a thread of its own that keeps a reference to the
 // font configuration a little after the answer is in; this short-lived tool
@@ -65,14 +35,17 @@ int main(int argc, char** argv) {
         lib->loadDirectory((std::filesystem::path(argv[1]) / "library").string());
         zx::FontBook fonts(*lib);
         for (const auto& p : fonts.problems()) std::cerr << "zumbrix-icon: " << p << "\n";
-        zx::Runtime rt(lib);  // clips are made within a runtime
-        auto icon = lib->create("AppIcon");
 
         cairo_surface_t* surface = svg ? cairo_svg_surface_create(out.c_str(), size, size)
                                        : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
         cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, size / kIconUnits, size / kIconUnits);
-        paintTree(cr, *icon, fonts);
+        try {
+            app::paintAppIcon(cr, lib, fonts, size);
+        } catch (...) {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+            throw;
+        }
         cairo_destroy(cr);
         cairo_status_t status = svg ? CAIRO_STATUS_SUCCESS : cairo_surface_write_to_png(surface, out.c_str());
         cairo_surface_finish(surface);

@@ -8,9 +8,10 @@
 #include <iostream>
 #include <thread>
 
+#include "app/app_icon.h"
 #include "app/setup.h"
-#include "platform/audio/mixer_backend.h"
 #include "app/window.h"
+#include "platform/audio/mixer_backend.h"
 #include "platform/log_text.h"
 
 namespace {
@@ -22,13 +23,25 @@ Arithmetic mini-games for children.
 Options:
   --data-dir DIR    where scores and settings of play are kept
                     (default: $XDG_DATA_HOME/zumbrix or ~/.local/share/zumbrix)
-  --settings FILE   settings of the installation (a JSON object of strings),
-                    read after the content's settings.json and
-                    $XDG_CONFIG_HOME/zumbrix/settings.json (or
-                    ~/.config/zumbrix/settings.json)
+  --settings FILE   settings (a JSON object of strings), read last, after
+                    the files below
   --content DIR     the content to play (default: ../share/zumbrix/content
                     from the program's directory)
+  --version         show the version and exit
   --help            show this help and exit
+
+Files:
+The settings, each file a JSON object of strings, are read in this order,
+later ones winning; a missing file is skipped.
+  /usr/share/zumbrix/content/settings.json
+                    the shipped defaults (the content's settings.json)
+  /etc/zumbrix/settings.json
+                    the installation's, for every user (where installed in
+                    another PREFIX: PREFIX/etc/zumbrix/settings.json)
+  ~/.config/zumbrix/settings.json
+                    the user's own ($XDG_CONFIG_HOME/zumbrix/settings.json
+                    where that is set)
+  --settings FILE   read last
 
 Environment:
   ZUMBRIX_RENDERER  software, gpu or auto (default): how the window is drawn;
@@ -82,6 +95,10 @@ struct ContentLoad {
     std::exception_ptr error;
 };
 
+// The window's icon: large enough for a taskbar on a dense screen (window
+// managers scale it), drawn once the window shows (about 3 ms).
+constexpr int kWindowIconSize = 128;
+
 int run(const app::Options& opts) {
     std::string contentDir = app::contentDirOf(opts);
     app::RendererKind renderer = app::rendererFromEnvironment();
@@ -115,7 +132,9 @@ int run(const app::Options& opts) {
     if (content.error) std::rethrow_exception(content.error);
     auto lib = content.lib;
     std::string dataDir = opts.dataDir.empty() ? app::defaultDataDir() : opts.dataDir;
-    auto rt = app::makeRuntime(lib, contentDir, dataDir, {app::userSettingsFile()}, opts.settingsFile);
+    auto rt = app::makeRuntime(lib, contentDir, dataDir,
+                               {app::installationSettingsFileBeside(app::programDir()), app::userSettingsFile()},
+                               opts.settingsFile);
     if (!lib->hasSymbol("MainTimeline")) throw app::SetupError("the content has no MainTimeline");
     if (!displayNamed) startVideo();
 
@@ -137,6 +156,12 @@ int run(const app::Options& opts) {
     auto fonts = content.fonts;
     for (const auto& p : fonts->problems()) std::cerr << "zumbrix: " << zx::logLine(p) << "\n";
     app::WindowOptions window;
+    window.icon = [&] {
+        std::string why;
+        app::SurfacePtr icon = app::appIconSurface(lib, *fonts, kWindowIconSize, why);
+        if (!icon) std::cerr << "zumbrix: no window icon (" << zx::logLine(why) << ")\n";
+        return icon;
+    };
     window.start = [&] {
         std::string whyNoSound;
         if (auto mixer = zx::MixerBackend::open(*lib, whyNoSound)) {
@@ -176,6 +201,10 @@ int main(int argc, char** argv) {
         app::Options opts = app::parseOptions(argc, argv, false);
         if (opts.help) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (opts.version) {
+            std::cout << "zumbrix " << app::version() << "\n";
             return 0;
         }
         return run(opts);

@@ -46,6 +46,8 @@ Options parseOptions(int argc, char** argv, bool driver) {
         };
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--content") {
             value(o.contentDir);
         } else if (a == "--data-dir") {
@@ -62,6 +64,8 @@ Options parseOptions(int argc, char** argv, bool driver) {
     }
     return o;
 }
+
+const char* version() { return ZX_VERSION; }
 
 std::string defaultDataDir() { return xdgDir("XDG_DATA_HOME", ".local/share") + "/zumbrix"; }
 
@@ -105,6 +109,14 @@ std::string contentDirBeside(const std::string& programDir) {
     return (fs::path(programDir).parent_path() / "share" / "zumbrix" / "content").lexically_normal().string();
 }
 
+std::string installationSettingsFileBeside(const std::string& programDir) {
+    // As GNU installations place the configuration of a prefix: /etc for
+    // /usr (and for /), PREFIX/etc for any other.
+    fs::path prefix = fs::path(programDir).lexically_normal().parent_path();
+    fs::path etc = (prefix == "/usr" || prefix == "/") ? fs::path("/etc") : prefix / "etc";
+    return (etc / "zumbrix" / "settings.json").string();
+}
+
 std::string contentDirOf(const Options& o) { return o.contentDir.empty() ? contentDirBeside(programDir()) : o.contentDir; }
 
 std::shared_ptr<zx::Library> loadContent(const std::string& contentDir) {
@@ -133,14 +145,26 @@ std::shared_ptr<zx::Library> loadContent(const std::string& contentDir) {
 }
 
 std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const std::string& contentDir,
-                                         const std::string& dataDir, const std::vector<std::string>& userFiles,
+                                         const std::string& dataDir, const std::vector<std::string>& optionalFiles,
                                          const std::string& settingsFile) {
     std::vector<std::map<std::string, std::string>> layers;
     fs::path contentSettings = fs::path(contentDir) / "settings.json";
     std::error_code ec;
     if (fs::exists(contentSettings, ec)) layers.push_back(readSettingsFile(contentSettings.string()));
-    for (const auto& f : userFiles)
-        if (!f.empty() && fs::exists(f, ec)) layers.push_back(readSettingsFile(f));
+    // A file that is not there, or out of this user's reach (a directory on
+    // the way that may not be searched), is skipped. One that is there but
+    // cannot be followed (a loop of links) is read, so that what is wrong is
+    // said rather than the settings left out.
+    auto absent = [](const std::string& f) {
+        std::error_code why;
+        fs::file_status st = fs::status(f, why);
+        if (why && why != std::errc::no_such_file_or_directory && why != std::errc::not_a_directory &&
+            why != std::errc::permission_denied)
+            return false;
+        return !fs::exists(st);
+    };
+    for (const auto& f : optionalFiles)
+        if (!f.empty() && !absent(f)) layers.push_back(readSettingsFile(f));
     if (!settingsFile.empty()) layers.push_back(readSettingsFile(settingsFile));
 
     fs::create_directories(dataDir, ec);

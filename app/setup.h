@@ -34,6 +34,7 @@ struct Options {
     std::string dataDir;       // empty: the default
     std::string settingsFile;  // empty: none given
     bool help = false;
+    bool version = false;      // --version: print the version and exit
     bool strict = false;       // driver: stop at the first failing command
     std::string script;        // driver: the script file ("-" or empty: stdin)
 };
@@ -41,6 +42,9 @@ struct Options {
 // Reads the options of the program (driver false) or the driver. Throws
 // SetupError on an unknown option or a missing value.
 Options parseOptions(int argc, char** argv, bool driver);
+
+// The version of this build ("1.0.0").
+const char* version();
 
 // $XDG_DATA_HOME/zumbrix, else ~/.local/share/zumbrix.
 std::string defaultDataDir();
@@ -67,18 +71,29 @@ std::string programDir();
 // never carries the path of the source tree in itself.
 std::string contentDirBeside(const std::string& programDir);
 
+// The installation's settings file of a program in `programDir`:
+// etc/zumbrix/settings.json in the parent of its directory, as the
+// installation put it there (PREFIX/games/zumbrix reads
+// PREFIX/etc/zumbrix/settings.json); for a program installed under /usr (the
+// package's /usr/games/zumbrix) that is /etc/zumbrix/settings.json. A program
+// in the build tree looks in the build directory, where there is none, so
+// that runs of the build never depend on the machine's /etc.
+std::string installationSettingsFileBeside(const std::string& programDir);
+
 // The options' content directory, else the one beside the program.
 std::string contentDirOf(const Options& o);
 
 // A runtime on the content with its stores in `dataDir` (created when
-// missing) and the settings applied in order: the content's settings.json,
-// then each of `settingsFiles` that is not empty (the user's file only when
-// it exists). A `scoreServer` that is not https://host[:port] (plain http
+// missing) and the settings applied in order, later ones winning: the
+// content's settings.json (the shipped defaults), then each of `optionalFiles`
+// that exists (the program passes the installation's file, then the
+// user's; a missing one is skipped), then `settingsFile` unless empty. A
+// file that exists but cannot be used throws SetupError. A `scoreServer` that is not https://host[:port] (plain http
 // only for this machine) is reported on stderr and dropped. The runtime
 // holds the lock of the data directory for its life. Throws SetupError, or
 // DataDirBusy when another copy holds the directory.
 std::unique_ptr<zx::Runtime> makeRuntime(std::shared_ptr<zx::Library> lib, const std::string& contentDir,
-                                         const std::string& dataDir, const std::vector<std::string>& userFiles,
+                                         const std::string& dataDir, const std::vector<std::string>& optionalFiles,
                                          const std::string& settingsFile);
 
 }  // namespace app

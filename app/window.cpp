@@ -252,6 +252,9 @@ int runWindow(zx::Runtime& rt, std::shared_ptr<const zx::FontBook> fonts, const 
         }
         options.start();
     }
+    // SDL hands the pixels to the window system at once; the surface may go.
+    if (options.icon)
+        if (SurfacePtr icon = options.icon()) SDL_SetWindowIcon(view.window, icon.get());
 
     {
         std::unique_ptr<zx::Renderer> made = view.sdl ? std::make_unique<zx::Renderer>(view.sdl, std::move(fonts))

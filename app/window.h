@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_icon.h"
 #include "platform/render/fonts.h"
 #include "platform/runtime.h"
 
@@ -42,6 +43,9 @@ struct WindowOptions {
     // Called once the window shows (in the stage's colour), before the
     // first frame: the rest of the start-up, so that the window is up soon.
     std::function<void()> start;
+    // Draws the window's icon, for taskbars and window switchers; called
+    // once the window shows, after `start` (none: no icon).
+    std::function<SurfacePtr()> icon;
     // Ends the loop after this much real time (0: only when closed); for
     // measuring the loop.
     double runForMs = 0;

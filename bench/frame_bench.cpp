@@ -10,6 +10,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "app/app_icon.h"
 #include "app/setup.h"
 #include "bench/data_dir.h"
 #include "app/window.h"
@@ -141,6 +142,23 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     reportMemory(state);
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The window's icon at its size in pixels, as the program draws it at each
+// start once the window shows: with fresh fonts each time, as a start has
+// them.
+void BM_WindowIcon(benchmark::State& state) {
+    auto lib = app::loadContent(ZX_CONTENT_DIR);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fonts = std::make_unique<zx::FontBook>(*lib);
+        std::string why;
+        state.ResumeTiming();
+        auto icon = app::appIconSurface(lib, *fonts, static_cast<int>(state.range(0)), why);
+        benchmark::DoNotOptimize(icon.get());
+        if (!icon) state.SkipWithError(why.c_str());
+    }
+}
+BENCHMARK(BM_WindowIcon)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Presses the object at a dotted instance path from the main timeline, in
 // the middle of its bounds, and lets `ms` of game time pass.

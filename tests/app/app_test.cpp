@@ -18,9 +18,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
+#include "app/app_icon.h"
 #include "app/setup.h"
 #include "tests/support/score_server.h"
 
@@ -312,6 +314,88 @@ TEST(Setup, DataAndConfigFollowXdg) {
     restore("XDG_CONFIG_HOME", oldConfig);
 }
 
+// The installation's settings file lies in etc/ of the program's prefix, as
+// installed, and in /etc for a program under /usr (the package's).
+TEST(Setup, TheInstallationsSettingsLieInItsPrefix) {
+    const struct {
+        const char* programDir;
+        const char* file;
+    } cases[] = {
+        {"/usr/games", "/etc/zumbrix/settings.json"},
+        {"/usr/bin", "/etc/zumbrix/settings.json"},
+        {"/games", "/etc/zumbrix/settings.json"},
+        {"/usr/local/games", "/usr/local/etc/zumbrix/settings.json"},
+        {"/home/kid/.local/games", "/home/kid/.local/etc/zumbrix/settings.json"},
+        {"/opt/zumbrix/games", "/opt/zumbrix/etc/zumbrix/settings.json"},
+        {"/usr/../usr/games", "/etc/zumbrix/settings.json"},
+        // The build tree: a place where nothing puts one.
+        {"/src/zumbrix/build/app", "/src/zumbrix/build/etc/zumbrix/settings.json"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::installationSettingsFileBeside(c.programDir), c.file) << c.programDir;
+}
+
+// The content's defaults, the installation's file, the user's file and
+// --settings, later ones winning; a missing file is skipped, a bad one stops
+// the start naming the file.
+TEST(Setup, SettingsFilesApplyInOrderAndOnlyMissingOnesAreSkipped) {
+    using Make = std::function<void(const fs::path&)>;
+    auto file = [](std::string text) -> Make { return [text](const fs::path& p) { std::ofstream(p) << text; }; };
+    const Make nothing = [](const fs::path&) {};
+    const Make layers = file(R"({"a": "etc", "b": "etc", "c": "etc"})");
+    const std::optional<std::string> none;
+    struct Case {
+        const char* what;
+        Make etc;
+        std::optional<std::string> user, cli;
+        std::map<std::string, std::string> want;  // a, b, c, d
+        const char* error = nullptr;              // in the SetupError, with the installation's file named
+    } cases[] = {
+        {"all four", layers, R"({"b": "user", "c": "user"})", R"({"c": "cli"})",
+         {{"a", "etc"}, {"b", "user"}, {"c", "cli"}, {"d", "content"}}},
+        {"no installation's file", nothing, R"({"b": "user"})", none,
+         {{"a", "content"}, {"b", "user"}, {"c", "content"}, {"d", "content"}}},
+        {"a link to nowhere", [](const fs::path& p) { fs::create_symlink("nowhere.json", p); }, none, none,
+         {{"a", "content"}, {"b", "content"}, {"c", "content"}, {"d", "content"}}},
+        {"only the installation's", layers, none, none, {{"a", "etc"}, {"b", "etc"}, {"c", "etc"}, {"d", "content"}}},
+        {"an empty object", file("{}"), none, none,
+         {{"a", "content"}, {"b", "content"}, {"c", "content"}, {"d", "content"}}},
+        {"bad JSON", file("{\"a\": "), R"({"b": "user"})", none, {}, "is not valid JSON"},
+        {"not an object", file("[\"a\"]"), none, none, {}, "must hold one JSON object"},
+        {"a value that is not a string", file(R"({"a": 1})"), none, none, {}, "the value of \"a\" must be a string"},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, none, none, {}, "cannot read settings file"},
+        // There, but what it is cannot even be told: said, not skipped.
+        {"a loop of links", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, none, none, {},
+         "cannot read settings file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        t.write("content/settings.json", R"({"a": "content", "b": "content", "c": "content", "d": "content"})");
+        const fs::path etc = t.path / "prefix/etc/zumbrix/settings.json";
+        fs::create_directories(etc.parent_path());
+        c.etc(etc);
+        std::string user = c.user ? t.write("user.json", *c.user) : (t.path / "no-user.json").string();
+        std::string cli = c.cli ? t.write("cli.json", *c.cli) : "";
+        auto make = [&] {
+            return app::makeRuntime(std::make_shared<zx::Library>(), (t.path / "content").string(),
+                                    (t.path / "data").string(), {etc.string(), user}, cli);
+        };
+        if (c.error) {
+            try {
+                make();
+                ADD_FAILURE() << "accepted";
+            } catch (const app::SetupError& e) {
+                std::string what = e.what();
+                EXPECT_NE(what.find(c.error), std::string::npos) << what;
+                EXPECT_NE(what.find(etc.string()), std::string::npos) << what;
+            }
+            continue;
+        }
+        auto rt = make();
+        for (const auto& [key, value] : c.want) EXPECT_EQ(rt->setting(key), value) << key;
+    }
+}
+
 // ------------------------------------------------------------ the program
 
 TEST(Program, HelpListsTheOptions) {
@@ -319,6 +403,62 @@ TEST(Program, HelpListsTheOptions) {
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--data-dir DIR", "--settings FILE", "--content DIR", "--help"})
         EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(Program, BothProgramsTellTheirVersion) {
+    EXPECT_TRUE(std::regex_match(std::string(app::version()), std::regex(R"(\d+\.\d+\.\d+)"))) << app::version();
+    for (const auto& [bin, name] : {std::pair{ZUMBRIX_BIN, "zumbrix"}, std::pair{ZUMBRIX_DRIVER_BIN, "zumbrix-driver"}}) {
+        Outcome r = run(bin, {"--version"}, "", kNoDisplay);
+        EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.out, std::string(name) + " " + app::version() + "\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(run(bin, {"--help"}).out.find("--version"), std::string::npos) << name;
+    }
+}
+
+// The installed program reads the installation's settings in its prefix
+// between the content's and the user's: a copy of it in a prefix of its own
+// shows which file won by what it reports at start-up (no display, so it
+// then stops with 1), and a bad file there stops it with 2.
+TEST(Program, ReadsTheInstallationsSettingsBetweenTheContentsAndTheUsers) {
+    TempDir t;
+    fs::path prefix = t.path / "prefix", etc = prefix / "etc/zumbrix/settings.json";
+    fs::create_directories(prefix / "games");
+    fs::copy_file(ZUMBRIX_BIN, prefix / "games/zumbrix");
+    const std::string refused = R"j({"storePage": "javascript:alert(1)"})j", fine = R"({"storePage": "https://example.org"})";
+    const std::optional<std::string> none;
+    struct Case {
+        const char* what;
+        std::optional<std::string> etc, user, cli;
+        int code;
+        bool refused;  // the store page that won was the refused one
+    } cases[] = {
+        {"no installation's file", none, none, none, 1, false},
+        {"the installation's file is read", refused, none, none, 1, true},
+        {"the user's wins over it", refused, fine, none, 1, false},
+        {"it wins over nothing of the user's", fine, refused, none, 1, true},
+        {"--settings wins over both", refused, refused, fine, 1, false},
+        {"a bad one stops the start", "{\"storePage\": ", fine, fine, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(etc, ec);
+        if (c.etc) t.write("prefix/etc/zumbrix/settings.json", *c.etc);
+        fs::remove_all(t.path / "config", ec);
+        if (c.user) t.write("config/zumbrix/settings.json", *c.user);
+        std::vector<std::string> args = {"--content", ZX_CONTENT_DIR, "--data-dir", (t.path / "data").string()};
+        if (c.cli) args.insert(args.end(), {"--settings", t.write("cli.json", *c.cli)});
+        Env env = kNoDisplay;
+        env["XDG_CONFIG_HOME"] = (t.path / "config").string();
+        Outcome r = run((prefix / "games/zumbrix").string(), args, "", env);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.err.find("the setting storePage") != std::string::npos, c.refused) << r.err;
+        if (c.code == 2) {
+            EXPECT_EQ(r.err.rfind("zumbrix: settings file " + etc.string() + " is not valid JSON", 0), 0u) << r.err;
+            EXPECT_EQ(lines(r.err), 1) << r.err;
+        }
+    }
 }
 
 TEST(Program, ABadSettingsFileFailsWithOneClearLine) {
@@ -580,6 +720,52 @@ TEST(Icon, IsDrawnFromTheContentAsPngAndScalableSvg) {
         EXPECT_EQ(bad.code, c.code) << c.said << ": " << bad.err;
         EXPECT_NE(bad.err.find(c.said), std::string::npos) << bad.err;
     }
+}
+
+// The window's icon is the same art as the desktop's, drawn at start-up as
+// the surface that SDL gives the window manager.
+TEST(Icon, TheWindowsIconIsTheDesktopsArt) {
+    TempDir t;
+    const int size = 128;
+    fs::path png = t.path / "icon.png";
+    ASSERT_EQ(run(ZUMBRIX_ICON_BIN, {ZX_CONTENT_DIR, png.string(), std::to_string(size)}).code, 0);
+    cairo_surface_t* desktop = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(desktop), CAIRO_STATUS_SUCCESS);
+
+    auto lib = app::loadContent(ZX_CONTENT_DIR);
+    zx::FontBook fonts(*lib);
+    std::string why;
+    app::SurfacePtr icon = app::appIconSurface(lib, fonts, size, why);
+    ASSERT_TRUE(icon) << why;
+    EXPECT_EQ(icon->w, size);
+    EXPECT_EQ(icon->h, size);
+    ASSERT_EQ(icon->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+    auto pixel = [&](int x, int y) {
+        return static_cast<const uint32_t*>(icon->pixels)[y * icon->pitch / 4 + x];
+    };
+    EXPECT_EQ(pixel(2, 2) >> 24, 0u);       // outside the rounded tile
+    EXPECT_EQ(pixel(size / 2, size - 24) >> 24, 255u);  // on it
+    // The PNG holds the same pixels, premultiplied.
+    const auto* data = cairo_image_surface_get_data(desktop);
+    const int stride = cairo_image_surface_get_stride(desktop);
+    int differ = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint32_t want = reinterpret_cast<const uint32_t*>(data + y * stride)[x], got = pixel(x, y);
+            uint32_t a = got >> 24;
+            bool same = (want >> 24) == a;
+            for (int shift : {0, 8, 16})
+                same = same && std::abs(static_cast<int>((want >> shift) & 0xFF) -
+                                        static_cast<int>((((got >> shift) & 0xFF) * a + 127) / 255)) <= 1;
+            differ += same ? 0 : 1;
+        }
+    EXPECT_EQ(differ, 0);
+    cairo_surface_destroy(desktop);
+
+    auto bare = std::make_shared<zx::Library>();
+    zx::FontBook noFonts(*bare);
+    EXPECT_FALSE(app::appIconSurface(bare, noFonts, size, why));
+    EXPECT_NE(why.find("AppIcon"), std::string::npos) << why;
 }
 
 // Stores that are damaged, odd or out of reach: the driver and the windowed
