@@ -29,20 +29,26 @@ std::string sizeText(size_t bytes) {
 
 std::string notRegularText(mode_t mode) { return "is " + fileKindName(mode) + ", not a regular file"; }
 
-}  // namespace
-
-std::string whyNotRegular(const std::string& path) {
+std::string whyNotRegularAt(int dirFd, const std::string& name) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
+    if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
     if (!S_ISREG(st.st_mode)) return notRegularText(st.st_mode);
     return "";
 }
 
+}  // namespace
+
+std::string whyNotRegular(const std::string& path) { return whyNotRegularAt(AT_FDCWD, path); }
+
 std::string readRegularFile(const std::string& path, size_t maxBytes) {
-    if (std::string why = whyNotRegular(path); !why.empty()) throw FileError(path + ": " + why);
+    return readRegularFileAt(AT_FDCWD, path, path, maxBytes);
+}
+
+std::string readRegularFileAt(int dirFd, const std::string& name, const std::string& path, size_t maxBytes) {
+    if (std::string why = whyNotRegularAt(dirFd, name); !why.empty()) throw FileError(path + ": " + why);
     // Not blocking: should the file have become a FIFO since the check, the
     // open returns at once and the check below refuses it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw FileError(path + ": " + std::strerror(errno));
     struct Closer {
         int fd;
