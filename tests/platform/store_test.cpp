@@ -680,6 +680,21 @@ TEST(Store, ADirectoryRemovedOrReplacedIsNeverWrittenAgain) {
         EXPECT_EQ(a.data->get("total").toNumber(), 8);  // play goes on in memory
         EXPECT_TRUE(a.dirty());
     }
+
+    // A data directory named through a link is where the link leads: it
+    // is not gone while the link leads there.
+    TempDir top;
+    fs::create_directory(top.path / "real");
+    fs::create_directory_symlink(top.path / "real", top.path / "d");
+    StoreManager m((top.path / "d").string());
+    ASSERT_EQ(m.lockDirectory(), StoreManager::Lock::Held);
+    auto& a = m.getLocal("zumbrix");
+    for (int total : {1, 2}) {
+        a.data->set("total", Value(total));
+        EXPECT_TRUE(a.flush());
+    }
+    EXPECT_TRUE(m.reports().empty()) << m.reports()[0];
+    EXPECT_EQ(read(top.path / "real/zumbrix.json"), "{\"total\":2}\n");
 }
 
 }  // namespace
