@@ -270,6 +270,7 @@ public:
         return code;
     }
     std::string err() const { return slurp(errPath_); }
+    pid_t pid() const { return pid_; }
 
 private:
     TempDir dir_;
@@ -907,15 +908,21 @@ TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
 // as with SIGTERM, with the stores written back, and says so.
 TEST(Driver, ACpuTimeLimitEndsTheRunWithTheStoresWritten) {
     TempDir t;
-    std::string script = "until home\npress btnMute\n";
-    // Short commands, a minute or more of work in all.
-    for (int i = 0; i < 4000; ++i) script += "png /dev/null\n";
-    script += "label\n";
-    Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", (t.path / "data").string()}, script, {},
-                    limit(RLIMIT_CPU, 1, 600));
-    EXPECT_EQ(r.code, 128 + SIGXCPU) << r.err;
-    EXPECT_NE(r.err.find("zumbrix-driver: stopped by signal " + std::to_string(SIGXCPU)), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
+    DriverSession driver(t.path / "data");
+    ASSERT_EQ(driver.ask("until home\npress btnMute\nlabel\n", "home"), "home\n") << driver.err();
+    // Set from outside, as `prlimit --pid` does, once the sound is off (kept
+    // in memory until the end): one second, spent or nearly.
+    const rlimit cpu{1, 600}, noCore{0, 0};
+    ASSERT_EQ(prlimit(driver.pid(), RLIMIT_CORE, &noCore, nullptr), 0);
+    ASSERT_EQ(prlimit(driver.pid(), RLIMIT_CPU, &cpu, nullptr), 0);
+    // Short commands, many seconds of work in all (and few enough bytes to
+    // fit in the pipe, read or not).
+    std::string script;
+    for (int i = 0; i < 1000; ++i) script += "png /dev/null\n";
+    EXPECT_EQ(driver.ask(script + "label\n", "home"), "");
+    EXPECT_EQ(driver.finish(), 128 + SIGXCPU) << driver.err();
+    EXPECT_NE(driver.err().find("zumbrix-driver: stopped by signal " + std::to_string(SIGXCPU)), std::string::npos)
+        << driver.err();
     EXPECT_EQ(nlohmann::json::parse(slurp(t.path / "data/zumbrix.json"))["mute"], 1);
 }
 
