@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,9 +42,9 @@ Options:
   --version         show the version and exit
   --help            show this help and exit
 
-Exit status: 0 when every command succeeded, 1 when one failed, 2 when it
-could not start, 3 when Zumbrix is already running with the data directory,
-128+N when signal N stopped it.
+Exit status: 0 when every command succeeded, 1 when one failed or the output
+could not be written, 2 when it could not start, 3 when Zumbrix is already
+running with the data directory, 128+N when signal N stopped it.
 
 Commands: advance MS, frames N, until LABEL [MAXFRAMES], press PATH,
 down X Y, up X Y, move X Y, type TEXT, key CODE, seed N, draws R1 R2 ...,
@@ -56,12 +58,14 @@ volatile std::sig_atomic_t g_signal = 0;
 
 void onSignal(int sig) { g_signal = sig; }
 
+// SIGXCPU (the CPU time limit ran out) asks for an end like SIGTERM does.
 void installStopHandlers() {
+    app::keepFailedWritesFromEndingTheProgram();
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sa.sa_flags = SA_RESETHAND;  // a second signal ends a long command at once
     sigemptyset(&sa.sa_mask);    // no SA_RESTART: a wait for the next line ends
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) sigaction(sig, &sa, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
@@ -385,15 +389,27 @@ int run(const app::Options& opts) {
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
         line = line.substr(first);
+        bool failed = false;
         try {
             driver.run(line);
         } catch (const std::exception& e) {
             std::cout.flush();
             std::cerr << "error: line " << lineNo << ": " << zx::logLine(e.what()) << "\n";
             ++failures;
-            if (opts.strict) return 1;
+            failed = true;
         }
+        errno = 0;
         std::cout.flush();
+        // The reader of the output has gone (a closed pipe) or it cannot take
+        // more: nobody sees what the next commands print.
+        if (!std::cout) {
+            int err = errno;
+            std::cerr << "zumbrix-driver: cannot write to standard output"
+                      << (err ? std::string(" (") + std::strerror(err) + ")" : std::string()) << "; stopping at line "
+                      << lineNo << "\n";
+            return 1;
+        }
+        if (failed && opts.strict) return 1;
     }
     if (g_signal) {
         std::cerr << "zumbrix-driver: stopped by signal " << g_signal << "\n";

@@ -59,14 +59,18 @@ volatile std::sig_atomic_t g_stop = 0;
 void onSignal(int) { g_stop = 1; }
 
 // SIGINT, SIGTERM and SIGHUP (a closed terminal, a logout) end the game like
-// closing its window: what is unsaved is written back. Installed before
-// anything is read, and SDL is told to leave them alone.
+// closing its window: what is unsaved is written back. So does SIGXCPU, sent
+// when the CPU time limit set for the game runs out: it asks the game to
+// end, and ending it at once would lose the round (a kill follows at the
+// hard limit). Installed before anything is read, and SDL is told to leave
+// them alone.
 void installStopHandlers() {
+    app::keepFailedWritesFromEndingTheProgram();
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sa.sa_flags = SA_RESETHAND;  // a second signal ends it at once
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) sigaction(sig, &sa, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 

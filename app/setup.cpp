@@ -1,6 +1,7 @@
 #include "app/setup.h"
 
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,6 +35,24 @@ std::string xdgDir(const char* var, const char* fallbackBelowHome) {
 }
 
 }  // namespace
+
+namespace {
+
+void ignoreSignal(int) {}
+
+}  // namespace
+
+void keepFailedWritesFromEndingTheProgram() {
+    // Caught by a handler that does nothing rather than ignored: the write
+    // fails all the same, but a program the game starts (the browser that a
+    // link opens) gets the usual behaviour back, where an ignored signal
+    // would be passed on to it.
+    struct sigaction sa {};
+    sa.sa_handler = ignoreSignal;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGXFSZ, SIGPIPE}) sigaction(sig, &sa, nullptr);
+}
 
 Options parseOptions(int argc, char** argv, bool driver) {
     Options o;

@@ -39,6 +39,12 @@ struct Options {
     std::string script;        // driver: the script file ("-" or empty: stdin)
 };
 
+// A failed write never ends the program: past a file-size limit
+// (RLIMIT_FSIZE) the write fails with EFBIG, and on a pipe or socket whose
+// reader has gone with EPIPE, as any failed write; each such failure is
+// reported where it happens. Called first thing in main.
+void keepFailedWritesFromEndingTheProgram();
+
 // Reads the options of the program (driver false) or the driver. Throws
 // SetupError on an unknown option or a missing value.
 Options parseOptions(int argc, char** argv, bool driver);

@@ -29,14 +29,16 @@ std::string sizeText(size_t bytes) {
 
 std::string notRegularText(mode_t mode) { return "is " + fileKindName(mode) + ", not a regular file"; }
 
-}  // namespace
-
-std::string whyNotRegular(const std::string& path) {
+std::string whyNotRegularAt(int dirFd, const std::string& name) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
+    if (::fstatat(dirFd, name.c_str(), &st, 0) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
     if (!S_ISREG(st.st_mode)) return notRegularText(st.st_mode);
     return "";
 }
+
+}  // namespace
+
+std::string whyNotRegular(const std::string& path) { return whyNotRegularAt(AT_FDCWD, path); }
 
 namespace {
 
@@ -47,12 +49,13 @@ struct Closer {
     }
 };
 
-// An open descriptor of the regular file `path`, its status in `st`.
-int openRegular(const std::string& path, struct stat& st) {
-    if (std::string why = whyNotRegular(path); !why.empty()) throw FileError(path + ": " + why);
+// An open descriptor of the regular file `name` in `dirFd`, its status in
+// `st`; messages start with `path`.
+int openRegularAt(int dirFd, const std::string& name, const std::string& path, struct stat& st) {
+    if (std::string why = whyNotRegularAt(dirFd, name); !why.empty()) throw FileError(path + ": " + why);
     // Not blocking: should the file have become a FIFO since the check, the
     // open returns at once and the check below refuses it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) throw FileError(path + ": " + std::strerror(errno));
     Closer closer{fd};
     if (::fstat(fd, &st) != 0) throw FileError(path + ": " + std::strerror(errno));
@@ -65,7 +68,7 @@ int openRegular(const std::string& path, struct stat& st) {
 
 std::string readRegularFileStart(const std::string& path, size_t bytes) {
     struct stat st {};
-    Closer closer{openRegular(path, st)};
+    Closer closer{openRegularAt(AT_FDCWD, path, path, st)};
     std::string out(bytes, '\0');
     size_t have = 0;
     while (have < bytes) {
@@ -82,8 +85,12 @@ std::string readRegularFileStart(const std::string& path, size_t bytes) {
 }
 
 std::string readRegularFile(const std::string& path, size_t maxBytes) {
+    return readRegularFileAt(AT_FDCWD, path, path, maxBytes);
+}
+
+std::string readRegularFileAt(int dirFd, const std::string& name, const std::string& path, size_t maxBytes) {
     struct stat st {};
-    Closer closer{openRegular(path, st)};
+    Closer closer{openRegularAt(dirFd, name, path, st)};
     const int fd = closer.fd;
     const std::string tooLarge = path + ": larger than " + sizeText(maxBytes);
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) throw FileError(tooLarge);

@@ -35,4 +35,11 @@ std::string readRegularFile(const std::string& path, size_t maxBytes = kMaxFileB
 // whatever its size. Throws FileError as readRegularFile does.
 std::string readRegularFileStart(const std::string& path, size_t bytes);
 
+// The same for `name` relative to the open directory `dirFd` (an absolute
+// name is used as it stands), so that the file is looked for in that
+// directory even when its path now leads elsewhere. Messages start with
+// `shown`.
+std::string readRegularFileAt(int dirFd, const std::string& name, const std::string& shown,
+                              size_t maxBytes = kMaxFileBytes);
+
 }  // namespace zx

@@ -1,5 +1,6 @@
 #include "platform/store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -50,32 +52,84 @@ std::string megabytes(size_t bytes) {
     return buf;
 }
 
-// Where a store file really is: the path itself, or the end of the chain of
-// links that starts there.
+// Where a store file really is: the name itself, or the end of the chain of
+// links that starts there, as a name relative to the directory `dirFd` (a
+// relative link leads on from the directory the link lies in; an absolute
+// one goes where it points). `dirShown` names the directory in messages.
 struct Resolved {
-    std::string path;
+    std::string name;
     bool exists = false;
     mode_t mode = 0;
-    std::string error;  // set when the path could not be looked at
+    std::string error;  // set when the name could not be looked at
 };
 
-Resolved resolveLinks(const std::string& start) {
+std::string shownAt(const std::string& dirShown, const std::string& name) {
+    return fs::path(name).is_absolute() ? name : (fs::path(dirShown) / name).string();
+}
+
+Resolved resolveLinks(int dirFd, const std::string& dirShown, const std::string& start) {
     std::string cur = start;
+    auto failed = [&](int err) { return Resolved{cur, false, 0, shownAt(dirShown, cur) + ": " + std::strerror(err)}; };
     for (int hops = 0; hops <= 40; ++hops) {
         struct stat st {};
-        if (::lstat(cur.c_str(), &st) != 0) {
+        if (::fstatat(dirFd, cur.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) return {cur, false, 0, ""};
-            return {cur, false, 0, cur + ": " + std::strerror(errno)};
+            return failed(errno);
         }
         if (!S_ISLNK(st.st_mode)) return {cur, true, st.st_mode, ""};
         char buf[PATH_MAX];
-        ssize_t n = ::readlink(cur.c_str(), buf, sizeof buf);
-        if (n < 0) return {cur, false, 0, cur + ": " + std::strerror(errno)};
-        if (static_cast<size_t>(n) >= sizeof buf) return {cur, false, 0, cur + ": " + std::strerror(ENAMETOOLONG)};
+        ssize_t n = ::readlinkat(dirFd, cur.c_str(), buf, sizeof buf);
+        if (n < 0) return failed(errno);
+        if (static_cast<size_t>(n) >= sizeof buf) return failed(ENAMETOOLONG);
         fs::path target(std::string(buf, static_cast<size_t>(n)));
         cur = target.is_absolute() ? target.string() : (fs::path(cur).parent_path() / target).string();
     }
-    return {start, false, 0, start + ": " + std::strerror(ELOOP)};
+    cur = start;
+    return failed(ELOOP);
+}
+
+// Atomically replaces `name`, relative to the open directory `dirFd` (an
+// absolute name is used as it stands), with `content`: written to a
+// temporary file beside it, synced and renamed over it. Messages name it as
+// `shown`. `beforeRename` is called when the temporary file is whole. Throws
+// std::runtime_error.
+void writeAtomically(int dirFd, const std::string& name, const std::string& content, const std::string& shown,
+                     const std::function<void()>& beforeRename) {
+    const std::string suffix = ".tmp-" + std::to_string(::getpid());
+    const std::string tmp = name + suffix, tmpShown = shown + suffix;
+    int fd = ::openat(dirFd, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + tmpShown + ": " + std::strerror(errno));
+    std::string problem;
+    // Past a file-size limit the write fails with EFBIG (the signal the
+    // kernel raises with it does not end the program), and is reported here
+    // like any other failed write.
+    if (!writeFully(fd, content))
+        problem = "cannot write " + tmpShown + ": " + std::strerror(errno);
+    else if (::fsync(fd) != 0)
+        problem = "cannot sync " + tmpShown + ": " + std::strerror(errno);
+    if (::close(fd) != 0 && problem.empty()) problem = "cannot write " + tmpShown + ": " + std::strerror(errno);
+    if (!problem.empty()) {
+        ::unlinkat(dirFd, tmp.c_str(), 0);
+        throw std::runtime_error(problem);
+    }
+    if (beforeRename) beforeRename();
+    if (::renameat(dirFd, tmp.c_str(), dirFd, name.c_str()) != 0) {
+        int err = errno;
+        ::unlinkat(dirFd, tmp.c_str(), 0);
+        throw std::runtime_error("cannot replace " + shown + ": " + std::strerror(err));
+    }
+    // The rename itself must reach the disk too.
+    std::string parent = fs::path(name).parent_path().string();
+    int dfd = parent.empty() ? dirFd : ::openat(dirFd, parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        // Some file systems cannot sync a directory (EINVAL), nor can a
+        // descriptor opened only to find files in it (EBADF); an I/O error
+        // is a failed write.
+        int rc = ::fsync(dfd);
+        int err = errno;
+        if (dfd != dirFd) ::close(dfd);
+        if (rc != 0 && err == EIO) throw std::runtime_error("cannot sync the directory of " + shown + ": " + std::strerror(err));
+    }
 }
 
 }  // namespace
@@ -95,41 +149,6 @@ bool writeFully(int fd, const std::string& s) {
         off += static_cast<size_t>(n);
     }
     return true;
-}
-
-void writeFileAtomically(const std::string& path, const std::string& content) {
-    fs::path p(path);
-    fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create " + tmp + ": " + std::strerror(errno));
-    std::string problem;
-    if (!writeFully(fd, content))
-        problem = "cannot write " + tmp + ": " + std::strerror(errno);
-    else if (::fsync(fd) != 0)
-        problem = "cannot sync " + tmp + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && problem.empty()) problem = "cannot write " + tmp + ": " + std::strerror(errno);
-    if (!problem.empty()) {
-        ::unlink(tmp.c_str());
-        throw std::runtime_error(problem);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("cannot replace " + path + ": " + std::strerror(err));
-    }
-    // The rename itself must reach the disk too.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        // Some file systems cannot sync a directory (EINVAL); an I/O error is
-        // a failed write.
-        int rc = ::fsync(dfd);
-        int err = errno;
-        ::close(dfd);
-        if (rc != 0 && err == EIO) throw std::runtime_error("cannot sync the directory of " + path + ": " + std::strerror(err));
-    }
 }
 
 bool SharedObject::dirty() const {
@@ -155,15 +174,23 @@ bool SharedObject::flush() {
 namespace {
 
 // Where the text of a store goes, or why it cannot go there.
-std::string storeTarget(const std::string& path, std::string& problem) {
-    Resolved target = resolveLinks(path);
+std::string storeTarget(int dirFd, const std::string& dirShown, const std::string& file, std::string& problem) {
+    Resolved target = resolveLinks(dirFd, dirShown, file);
     if (!target.error.empty()) {
         problem = target.error;
     } else if (target.exists && !S_ISREG(target.mode)) {
         // Never replace a directory, a FIFO or a device that a link points at.
-        problem = target.path + " is " + fileKindName(target.mode) + ", not a regular file";
+        problem = shownAt(dirShown, target.name) + " is " + fileKindName(target.mode) + ", not a regular file";
     }
-    return target.path;
+    return target.name;
+}
+
+// The temporary file a write of `base` makes: base.tmp-PID.
+bool isTemporaryOf(const std::string& name, const std::string& base) {
+    const std::string prefix = base + ".tmp-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 constexpr const char* kJournalHeader = "zumbrix stores 1\n";
@@ -207,38 +234,45 @@ bool StoreManager::commit(const std::vector<SharedObject*>& list) {
             so->lastWritten_ = textHash(*text);
             continue;
         }
-        std::string problem;
-        std::string target = storeTarget(so->path_, problem);
-        if (!problem.empty()) {
-            notSaved(*so, problem);
-            continue;
-        }
-        ready.push_back({so, std::move(*text), std::move(target)});
+        ready.push_back({so, std::move(*text), ""});
     }
     if (ready.empty()) return ok;
+    // Said once, when it is found; from then on nothing is written.
+    if (directoryGone()) return false;
+    const int dirFd = openDirectory();
+    std::vector<Ready> writable;
+    for (auto& r : ready) {
+        std::string problem = dirFd < 0 ? dirError_ : "";
+        if (problem.empty()) r.target = storeTarget(dirFd, dir_, r.so->file_, problem);
+        if (!problem.empty()) {
+            notSaved(*r.so, problem);
+            continue;
+        }
+        writable.push_back(std::move(r));
+    }
+    if (writable.empty()) return ok;
 
     // Several files: their new contents go to the journal first, so that a
     // kill between two of them is finished at the next start.
-    std::string journal;
-    if (ready.size() > 1) {
+    bool journal = false;
+    if (writable.size() > 1) {
         std::string text = kJournalHeader;
-        for (const auto& r : ready)
+        for (const auto& r : writable)
             text += r.so->name_ + " " + std::to_string(r.text.size()) + "\n" + r.text;
         text += kJournalEnd;
-        journal = (fs::path(dir_) / kJournalFile).string();
         try {
-            writeFileAtomically(journal, text);
+            writeFile(kJournalFile, text);
+            journal = true;
         } catch (const std::exception& e) {
             // Without it the stores are still written, one after the other.
             report(std::string("the journal of this save could not be written: ") + e.what());
-            journal.clear();
         }
     }
-    for (size_t i = 0; i < ready.size(); ++i) {
+    for (size_t i = 0; i < writable.size(); ++i) {
         if (i > 0 && betweenWrites_) betweenWrites_();
-        auto& r = ready[i];
+        auto& r = writable[i];
         try {
-            writeFileAtomically(r.target, r.text);
+            writeFile(r.target, r.text);
             r.so->lastWritten_ = textHash(r.text);
         } catch (const std::exception& e) {
             notSaved(*r.so, e.what());
@@ -246,22 +280,78 @@ bool StoreManager::commit(const std::vector<SharedObject*>& list) {
     }
     // Removed even when a store failed: replayed later it would put back an
     // old state over newer ones.
-    if (!journal.empty() && ::unlink(journal.c_str()) != 0)
-        report("cannot remove " + journal + ": " + std::strerror(errno));
+    if (journal && ::unlinkat(dirFd, kJournalFile, 0) != 0)
+        report("cannot remove " + shown(kJournalFile) + ": " + std::strerror(errno));
     return ok;
 }
 
-void StoreManager::recoverJournal() {
-    if (recovered_ || dir_.empty()) return;
-    recovered_ = true;
-    // Another copy holds the directory and may be writing its journal now.
+void StoreManager::writeFile(const std::string& name, const std::string& content) {
+    std::function<void()> hook;
+    if (beforeRename_) hook = [this, &name] { beforeRename_(name); };
+    writeAtomically(dirFd_, name, content, shown(name), hook);
+}
+
+std::string StoreManager::shown(const std::string& name) const { return shownAt(dir_, name); }
+
+int StoreManager::openDirectory() {
+    if (dirOpened_ || dir_.empty()) return dirFd_;
+    dirOpened_ = true;
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(dir_.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        // A manager that was not asked to lock its directory makes it, as
+        // the first write would.
+        std::error_code ec;
+        fs::create_directories(dir_, ec);
+        fd = ::open(dir_.c_str(), flags);
+    }
+    // A directory that may be searched but not listed: its files can still
+    // be reached through a descriptor that only finds them.
+    if (fd < 0 && errno == EACCES) fd = ::open(dir_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) dirError_ = dir_ + ": " + std::strerror(errno);
+    dirFd_ = fd;
+    return fd;
+}
+
+bool StoreManager::directoryGone() {
+    if (gone_) return true;
+    if (dirFd_ < 0) return false;
+    struct stat held {}, named {};
+    bool gone = false;
+    if (::fstat(dirFd_, &held) != 0 || held.st_nlink == 0)
+        gone = true;  // removed
+    else if (::stat(dir_.c_str(), &named) != 0)
+        gone = errno == ENOENT || errno == ENOTDIR;
+    else
+        gone = named.st_dev != held.st_dev || named.st_ino != held.st_ino;  // moved, or another made in its place
+    if (gone) {
+        // The directory is no longer where a second copy would look for it:
+        // that copy may now hold whatever stands there, so nothing is written
+        // there, nor into the directory wherever it went.
+        gone_ = true;
+        report("the data directory " + dir_ +
+               " is gone (removed or replaced while the game ran); changes from now on are not saved");
+    }
+    return gone_;
+}
+
+void StoreManager::startUp() {
+    if (started_ || dir_.empty()) return;
+    started_ = true;
+    // Another copy holds the directory and may be writing there now.
     if (lockTried_ && !holdsLock()) return;
-    std::string path = (fs::path(dir_) / kJournalFile).string();
+    if (openDirectory() < 0 || directoryGone()) return;
+    recoverJournal();
+    if (holdsLock()) removeStaleTemporaries();
+}
+
+void StoreManager::recoverJournal() {
+    const std::string path = shown(kJournalFile);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return;
+    if (::fstatat(dirFd_, kJournalFile, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     std::string text;
     try {
-        text = readRegularFile(path, 8 * kMaxFileBytes);
+        text = readRegularFileAt(dirFd_, kJournalFile, path, 8 * kMaxFileBytes);
     } catch (const std::exception& e) {
         report(std::string("the journal of an unfinished save cannot be read: ") + e.what());
         return;
@@ -298,22 +388,48 @@ void StoreManager::recoverJournal() {
     } else {
         for (const auto& e : entries) {
             std::string problem;
-            std::string target = storeTarget((fs::path(dir_) / (e.name + ".json")).string(), problem);
+            std::string target = storeTarget(dirFd_, dir_, e.name + ".json", problem);
             try {
                 if (!problem.empty()) throw std::runtime_error(problem);
-                writeFileAtomically(target, text.substr(e.from, e.size));
+                writeFile(target, text.substr(e.from, e.size));
             } catch (const std::exception& ex) {
                 report("store '" + e.name + "' not finished from the journal: " + ex.what());
             }
         }
     }
-    if (::unlink(path.c_str()) != 0) report("cannot remove " + path + ": " + std::strerror(errno));
+    if (::unlinkat(dirFd_, kJournalFile, 0) != 0) report("cannot remove " + path + ": " + std::strerror(errno));
+}
+
+void StoreManager::removeStaleTemporaries() {
+    // Left by a write that a kill cut short, of a store or of the journal.
+    // With the lock held nobody else writes here, so every one is stale.
+    int fd = ::openat(dirFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        report("cannot look for temporary files left in " + dir_ + ": " + std::strerror(errno));
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        size_t cut = name.rfind(".tmp-");
+        if (cut == std::string::npos) continue;
+        std::string base = name.substr(0, cut);
+        bool ours = base == kJournalFile ||
+                    (base.size() > 5 && base.compare(base.size() - 5, 5, ".json") == 0 && validName(base.substr(0, base.size() - 5)));
+        if (ours && isTemporaryOf(name, base)) stale.push_back(name);
+    }
+    ::closedir(d);
+    for (const auto& name : stale)
+        if (::unlinkat(dirFd_, name.c_str(), 0) != 0 && errno != ENOENT)
+            report("cannot remove the temporary file " + shown(name) + ": " + std::strerror(errno));
 }
 
 StoreManager::StoreManager(std::string dataDir) : dir_(std::move(dataDir)) {}
 
 StoreManager::~StoreManager() {
-    if (lockFd_ >= 0) ::close(lockFd_);  // closing the file ends the lock
+    if (dirFd_ >= 0) ::close(dirFd_);  // closing it ends the lock
 }
 
 void StoreManager::report(const std::string& line) {
@@ -322,11 +438,12 @@ void StoreManager::report(const std::string& line) {
 }
 
 StoreManager::Lock StoreManager::lockDirectory() {
-    if (lockFd_ >= 0 || dir_.empty()) return Lock::Held;
+    if (locked_ || dir_.empty()) return Lock::Held;
     lockTried_ = true;
     // The directory itself, not a file in it: a lock file can be deleted,
     // replaced by a link or a directory while a copy plays, and a second copy
-    // would then lock something else.
+    // would then lock something else. The same descriptor is the one every
+    // store is reached through.
     int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     int err = fd < 0 ? errno : 0;
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -336,51 +453,53 @@ StoreManager::Lock StoreManager::lockDirectory() {
         if (err == EWOULDBLOCK) return Lock::Busy;
     }
     if (fd >= 0) {
-        lockFd_ = fd;
+        if (dirFd_ >= 0) ::close(dirFd_);
+        dirFd_ = fd;
+        dirOpened_ = true;
+        dirError_.clear();
+        locked_ = true;
         return Lock::Held;
     }
     if (::access(dir_.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         report("cannot lock the data directory " + dir_ + " (" + std::strerror(err) +
                "); it cannot be written either, so nothing is saved, and the game plays on without the lock");
+        openDirectory();  // its stores are still read through a descriptor, where one can be had
         return Lock::Unavailable;
     }
     report("cannot lock the data directory " + dir_ + " (" + std::strerror(err) + ")");
     return Lock::Failed;
 }
 
-void StoreManager::removeStaleTemporaries(const std::string& path) {
-    // Left by a flush that a crash cut short. Another copy of the program
-    // may be writing its own right now, so only the lock holder clears them.
-    if (!holdsLock()) return;
-    fs::path p(path);
-    std::string prefix = p.filename().string() + ".tmp-";
-    std::error_code ec;
-    for (fs::directory_iterator it(p.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code rmEc;
-        if (it->path().filename().string().rfind(prefix, 0) == 0) fs::remove(it->path(), rmEc);
-    }
-}
-
 void StoreManager::setAside(SharedObject& so, const std::string& problem) {
+    so.data = makeObject();
+    so.lastWritten_ = 0;
+    if (directoryGone()) {
+        report("store '" + so.name_ + "' could not be read (" + problem + "); starting empty");
+        return;
+    }
     // Keep the unreadable file for inspection; the store starts empty and the
     // first-run defaults rebuild it. A link is moved, never its target.
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
-    std::string base = so.path_ + ".unreadable-" + std::to_string(stamp);
+    std::string base = so.file_ + ".unreadable-" + std::to_string(stamp);
     std::string aside = base;
-    std::error_code ec;
-    for (int k = 1; fs::symlink_status(aside, ec).type() != fs::file_type::not_found && k < 1000; ++k)
+    struct stat st {};
+    for (int k = 1; ::fstatat(dirFd_, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && k < 1000; ++k)
         aside = base + "-" + std::to_string(k);
-    fs::rename(so.path_, aside, ec);
-    report("store '" + so.name_ + "' could not be read (" + problem + "); set aside as " + aside +
-           (ec ? " failed: " + ec.message() : "") + "; starting empty");
-    so.data = makeObject();
-    so.lastWritten_ = 0;
+    std::string failed;
+    if (::renameat(dirFd_, so.file_.c_str(), dirFd_, aside.c_str()) != 0) failed = std::string(" failed: ") + std::strerror(errno);
+    report("store '" + so.name_ + "' could not be read (" + problem + "); set aside as " + shown(aside) + failed +
+           "; starting empty");
 }
 
 void StoreManager::load(SharedObject& so) {
-    Resolved target = resolveLinks(so.path_);
+    int fd = openDirectory();
+    Resolved target;
+    if (fd < 0)
+        target.error = dirError_;
+    else
+        target = resolveLinks(fd, dir_, so.file_);
     if (!target.error.empty()) {
         // Nothing can be read and nothing moved; the game plays on with a new
         // store, and each save tries again.
@@ -390,12 +509,12 @@ void StoreManager::load(SharedObject& so) {
     }
     if (!target.exists) return;  // a first start
     if (!S_ISREG(target.mode)) {
-        setAside(so, target.path + " is " + fileKindName(target.mode) + ", not a regular file");
+        setAside(so, shown(target.name) + " is " + fileKindName(target.mode) + ", not a regular file");
         return;
     }
     try {
         // The text goes as soon as the values are made from it.
-        Value v = parseJsonValue(readRegularFile(target.path));
+        Value v = parseJsonValue(readRegularFileAt(fd, target.name, shown(target.name)));
         if (!v.isObject()) throw std::runtime_error("not a key-value object");
         so.data = v.asObject();
     } catch (const std::exception& e) {
@@ -418,9 +537,9 @@ SharedObject& StoreManager::getLocal(const std::string& name) {
     so->data = makeObject();
     so->lastWritten_ = textHash(*serialize(so->data));
     if (!dir_.empty()) {
-        recoverJournal();
-        so->path_ = (fs::path(dir_) / (name + ".json")).string();
-        removeStaleTemporaries(so->path_);
+        startUp();
+        so->file_ = name + ".json";
+        so->path_ = shown(so->file_);
         load(*so);
     }
     auto& ref = *so;

@@ -21,6 +21,15 @@
 // nested deeper: such a flush is refused and reported, the file keeps what
 // it held, and the game plays on with the change in memory.
 //
+// Every store, temporary file and journal is reached through one descriptor
+// of the data directory, opened once (the one the lock is on), never by its
+// path again: a directory removed or replaced while the game runs cannot
+// make a write land anywhere else. When that happens (the path no longer
+// leads to the directory of the descriptor) it is reported once and nothing
+// is saved from then on; the game plays on with its data in memory. A
+// start that holds the lock finishes a journal left behind and removes the
+// temporary files that a killed write left there.
+//
 // Opening a store never fails: a store file that cannot be read (not JSON,
 // not an object, nested too deep, too large, not a regular file) is moved
 // aside and reported, and the store starts empty; a store that cannot even be
@@ -59,7 +68,8 @@ private:
     friend class StoreManager;
     StoreManager* owner_ = nullptr;
     std::string name_;
-    std::string path_;
+    std::string path_;  // as shown in messages; empty: kept in memory only
+    std::string file_;  // in the data directory
     size_t lastWritten_ = 0;  // hash of the text on disk (or last written)
     int flushes_ = 0;
 };
@@ -86,7 +96,7 @@ public:
     // and no file in the directory (deleted, replaced by a link or a
     // directory) can defeat a lock on the directory.
     Lock lockDirectory();
-    bool holdsLock() const { return lockFd_ >= 0; }
+    bool holdsLock() const { return locked_; }
 
     // The same open store for a name during the run; names are letters,
     // digits, '-' and '_' only (std::invalid_argument otherwise).
@@ -107,28 +117,40 @@ public:
     // Tests: called between the writes of two stores of one batch (after the
     // journal is in place); a test may end the process there.
     void setBetweenWritesHook(std::function<void()> f) { betweenWrites_ = std::move(f); }
+    // Tests: called with a file's name (as "stores.journal" or "NAME.json")
+    // when its new content is whole in the temporary file, just before that
+    // is renamed over it; a test may end the process there.
+    void setBeforeRenameHook(std::function<void(const std::string&)> f) { beforeRename_ = std::move(f); }
 
 private:
     friend class SharedObject;
     bool commit(const std::vector<SharedObject*>& list);
+    void startUp();
     void recoverJournal();
+    void removeStaleTemporaries();
     void load(SharedObject& so);
     void setAside(SharedObject& so, const std::string& problem);
-    void removeStaleTemporaries(const std::string& path);
+    int openDirectory();
+    bool directoryGone();
+    void writeFile(const std::string& name, const std::string& content);
+    std::string shown(const std::string& name) const;
 
     std::string dir_;
-    int lockFd_ = -1;
+    int dirFd_ = -1;          // the data directory; the lock is on it
+    bool dirOpened_ = false;  // opening it was tried
+    std::string dirError_;    // why it could not be opened
+    bool locked_ = false;
     bool lockTried_ = false;
-    bool recovered_ = false;
+    bool started_ = false;
+    bool gone_ = false;       // the directory was removed or replaced
     int batchDepth_ = 0;
     std::vector<SharedObject*> pending_;
     std::function<void()> betweenWrites_;
+    std::function<void(const std::string&)> beforeRename_;
     std::map<std::string, std::unique_ptr<SharedObject>> stores_;
     std::vector<std::string> reports_;
 };
 
-// Atomically replaces `path` with `content`. Throws std::runtime_error.
-void writeFileAtomically(const std::string& path, const std::string& content);
 // Writes all of `content` to the descriptor; false with errno on failure.
 bool writeFully(int fd, const std::string& content);
 

@@ -3,8 +3,10 @@
 #include <cairo.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "app/app_icon.h"
 #include "app/setup.h"
@@ -60,11 +63,25 @@ using Env = std::map<std::string, std::optional<std::string>>;  // nullopt: unse
 // Not a variable: the user id a child started by root runs as.
 const std::string kRunAs = "@uid";
 
-// A program started with its standard streams in files.
+// The exit code of the child `pid` (128 + N when signal N ended it), or -1
+// when it has not ended within `seconds`.
+int exitCodeWithin(pid_t pid, int seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+// A program started with its standard streams in files; `inChild` runs in
+// the new process just before the program starts (to set a limit, or to put
+// another stream in place).
 class Child {
 public:
     Child(const std::string& bin, const std::vector<std::string>& args, const std::string& input = "",
-          const Env& env = {}) {
+          const Env& env = {}, const std::function<void()>& inChild = {}) {
         std::string in = dir_.write("stdin", input);
         pid_ = fork();
         if (pid_ == 0) {
@@ -85,6 +102,7 @@ public:
                 uid_t id = static_cast<uid_t>(std::stoul(*it->second));
                 if (setgid(id) != 0 || setuid(id) != 0) _exit(126);
             }
+            if (inChild) inChild();
             std::vector<char*> argv{const_cast<char*>(bin.c_str())};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -101,16 +119,9 @@ public:
     void signal(int sig) { kill(pid_, sig); }
     // The exit code, or -1 when it did not end in time (it is then killed).
     int wait(int seconds = 60) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                done_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
+        int code = exitCodeWithin(pid_, seconds);
+        done_ = code >= 0;
+        return code;
     }
     std::string out() const { return slurp(dir_.path / "stdout"); }
     std::string err() const { return slurp(dir_.path / "stderr"); }
@@ -127,8 +138,8 @@ struct Outcome {
 };
 
 Outcome run(const std::string& bin, const std::vector<std::string>& args, const std::string& input = "",
-            const Env& env = {}) {
-    Child c(bin, args, input, env);
+            const Env& env = {}, const std::function<void()>& inChild = {}) {
+    Child c(bin, args, input, env, inChild);
     int code = c.wait();
     return {code, c.out(), c.err()};
 }
@@ -149,6 +160,131 @@ std::pair<int, int> pngSize(const fs::path& p) {
     };
     return {be(16), be(20)};
 }
+
+// Waits until `cond` holds, or `seconds` have passed; whether it holds.
+bool waitUntil(const std::function<bool()>& cond, int seconds = 60) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!cond() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return cond();
+}
+
+// Every regular file below `root` with its content.
+std::map<std::string, std::string> filesIn(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = slurp(e.path());
+    return out;
+}
+
+// The names of the files that two listings hold differently, or "".
+std::string changedFiles(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+    std::string out;
+    for (const auto& [name, text] : a)
+        if (!b.count(name) || b.at(name) != text) out += name + " ";
+    for (const auto& [name, text] : b)
+        if (!a.count(name)) out += name + " ";
+    return out;
+}
+
+// Limits for a child, as `prlimit` sets them.
+std::function<void()> limit(int resource, rlim_t soft, rlim_t hard) {
+    return [=] {
+        rlimit r{soft, hard};
+        if (setrlimit(resource, &r) != 0) _exit(125);
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+    };
+}
+
+// A pipe whose reader has gone: a write to it fails (or raises SIGPIPE).
+struct ClosedPipe {
+    int fds[2] = {-1, -1};
+    ClosedPipe() {
+        if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        close(fds[0]);
+    }
+    ~ClosedPipe() { close(fds[1]); }
+    // Run in a child: makes `fd` (1 or 2) write into it.
+    std::function<void()> as(int fd) const {
+        int w = fds[1];
+        return [w, fd] { dup2(w, fd); };
+    }
+};
+
+// The driver run a command at a time, on a script that stays open: what it
+// prints is read back as it comes, so each step waits for the last.
+class DriverSession {
+public:
+    explicit DriverSession(const fs::path& dataDir) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        errPath_ = dir_.path / "stderr";
+        pid_ = fork();
+        if (pid_ == 0) {
+            int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            dup2(err, 2);
+            execl(ZUMBRIX_DRIVER_BIN, ZUMBRIX_DRIVER_BIN, "--data-dir", dataDir.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        in_ = in[1];
+        out_ = out[0];
+    }
+    ~DriverSession() {
+        if (in_ >= 0) close(in_);
+        close(out_);
+        if (!done_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Sends `commands`; what it prints up to and with the line `last` (or
+    // all it printed when it ends, or after a minute).
+    std::string ask(const std::string& commands, const std::string& last) {
+        if (write(in_, commands.data(), commands.size()) != static_cast<ssize_t>(commands.size())) return "";
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            size_t at = buffer_.find("\n" + last + "\n");
+            if (buffer_.rfind(last + "\n", 0) == 0) at = 0;
+            else if (at != std::string::npos) at += 1;
+            if (at != std::string::npos) {
+                std::string got = buffer_.substr(0, at + last.size() + 1);
+                buffer_.erase(0, got.size());
+                return got;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{out_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buf[4096];
+            ssize_t n = read(out_, buf, sizeof buf);
+            if (n <= 0) break;
+            buffer_.append(buf, static_cast<size_t>(n));
+        }
+        return std::exchange(buffer_, "");
+    }
+    // Ends the script; the exit code, or -1 when it did not end in time.
+    int finish() {
+        close(in_);
+        in_ = -1;
+        int code = exitCodeWithin(pid_, 60);
+        done_ = code >= 0;
+        return code;
+    }
+    std::string err() const { return slurp(errPath_); }
+    pid_t pid() const { return pid_; }
+
+private:
+    TempDir dir_;
+    fs::path errPath_;
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    bool done_ = false;
+    std::string buffer_;
+};
 
 // ------------------------------------------------------------- in process
 
@@ -501,7 +637,8 @@ TEST(Program, WithoutADisplayFailsWithOneClearLine) {
 }
 
 TEST(Program, SignalsEndItCleanlyWithTheStoresWritten) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    // SIGXCPU: the CPU time limit set for it ran out.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGXCPU}) {
         TempDir t;
         Child c(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "",
                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
@@ -551,6 +688,78 @@ TEST(Program, ASecondCopyOnTheSameDataDirectoryRefusesAndTheFirstLosesNothing) {
     EXPECT_EQ(first.wait(30), 0) << first.err();
     Outcome after = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", dir}, "label\n");
     EXPECT_EQ(after.code, 0) << after.err;
+}
+
+// Past a file-size limit a write fails like any other: "not saved", the file
+// keeps what it held, no temporary file stays, and the game plays on.
+TEST(Program, AFileSizeLimitFailsSavesAndTheGamePlaysOn) {
+    const auto underLimit = limit(RLIMIT_FSIZE, 2000, 2000);
+    {
+        SCOPED_TRACE("the driver");
+        TempDir t;
+        const fs::path data = t.path / "data";
+        ASSERT_EQ(run(ZUMBRIX_DRIVER_BIN, {"--data-dir", data.string()}, "until home\n").code, 0);
+        auto store = nlohmann::json::parse(slurp(data / "zumbrix.json"));
+        store["pad"] = std::string(4000, 'x');  // now larger than the limit
+        std::ofstream(data / "zumbrix.json") << store.dump();
+        const auto before = filesIn(data);
+        Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", data.string()},
+                        "until home\npress btnMute\ntree btnMute\nlabel\n", {}, underLimit);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "btnMute [SoundSwitch] frame 2/2\n  (unnamed) [SoundSwitchShade] frame 1/2 \"up\"\nhome\n");
+        EXPECT_NE(r.err.find("zumbrix: store 'zumbrix' not saved: cannot write " + (data / "zumbrix.json.tmp-").string()),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(changedFiles(filesIn(data), before), "");
+    }
+    {
+        SCOPED_TRACE("the program");
+        TempDir t;
+        const fs::path data = t.path / "data";
+        // Its first start writes the main store, but not the larger homework list.
+        Child game(ZUMBRIX_BIN, {"--data-dir", data.string()}, "", kDummy, underLimit);
+        EXPECT_TRUE(waitUntil([&] { return game.err().find("store 'homeworks43' not saved") != std::string::npos; }))
+            << game.err();
+        game.signal(SIGTERM);
+        EXPECT_EQ(game.wait(30), 0) << game.err();
+        EXPECT_NE(game.err().find("File too large"), std::string::npos) << game.err();
+        EXPECT_TRUE(nlohmann::json::parse(slurp(data / "zumbrix.json")).is_object());
+        EXPECT_FALSE(fs::exists(data / "homeworks43.json"));
+        for (const auto& [name, text] : filesIn(data)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+}
+
+// A reader that went away never ends the game or the driver with SIGPIPE:
+// the program plays on without its log, the driver stops with a clear line,
+// both with their stores written.
+TEST(Program, AClosedOutputPipeEndsNothingBySignal) {
+    {
+        SCOPED_TRACE("the driver's output");
+        TempDir t;
+        ClosedPipe out;
+        Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", (t.path / "data").string()},
+                        "until home\nlabel\npress btnMute\nlabel\n", {}, out.as(1));
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(r.err, "zumbrix-driver: cannot write to standard output (Broken pipe); stopping at line 2\n");
+        auto store = nlohmann::json::parse(slurp(t.path / "data/zumbrix.json"));
+        EXPECT_FALSE(store.contains("mute"));  // the press after it never ran
+    }
+    {
+        SCOPED_TRACE("the program's standard error");
+        TempDir t;
+        const fs::path data = t.path / "data";
+        fs::create_directories(data);
+        std::ofstream(data / "zumbrix.json") << "not json";  // said on standard error at start
+        ClosedPipe err;
+        Child game(ZUMBRIX_BIN, {"--data-dir", data.string()}, "", kDummy, err.as(2));
+        EXPECT_TRUE(waitUntil([&] {
+            std::string text = slurp(data / "zumbrix.json");
+            return nlohmann::json::accept(text) && nlohmann::json::parse(text).contains("total");
+        }));
+        game.signal(SIGTERM);
+        EXPECT_EQ(game.wait(30), 0);
+    }
 }
 
 // Paths that are not regular files are refused without being read: a FIFO
@@ -930,6 +1139,98 @@ TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
     EXPECT_NE(slurp(t.path / "stderr").find("zumbrix-driver: stopped by signal"), std::string::npos);
     EXPECT_TRUE(nlohmann::json::parse(slurp(t.path / "data/zumbrix.json")).is_object());
+}
+
+// A CPU time limit asks the run to end: it stops after the command under way
+// as with SIGTERM, with the stores written back, and says so.
+TEST(Driver, ACpuTimeLimitEndsTheRunWithTheStoresWritten) {
+    TempDir t;
+    DriverSession driver(t.path / "data");
+    ASSERT_EQ(driver.ask("until home\npress btnMute\nlabel\n", "home"), "home\n") << driver.err();
+    // Set from outside, as `prlimit --pid` does, once the sound is off (kept
+    // in memory until the end): one second, spent or nearly.
+    const rlimit cpu{1, 600}, noCore{0, 0};
+    ASSERT_EQ(prlimit(driver.pid(), RLIMIT_CORE, &noCore, nullptr), 0);
+    ASSERT_EQ(prlimit(driver.pid(), RLIMIT_CPU, &cpu, nullptr), 0);
+    // Short commands, many seconds of work in all (and few enough bytes to
+    // fit in the pipe, read or not).
+    std::string script;
+    for (int i = 0; i < 1000; ++i) script += "png /dev/null\n";
+    EXPECT_EQ(driver.ask(script + "label\n", "home"), "");
+    EXPECT_EQ(driver.finish(), 128 + SIGXCPU) << driver.err();
+    EXPECT_NE(driver.err().find("zumbrix-driver: stopped by signal " + std::to_string(SIGXCPU)), std::string::npos)
+        << driver.err();
+    EXPECT_EQ(nlohmann::json::parse(slurp(t.path / "data/zumbrix.json"))["mute"], 1);
+}
+
+// A start clears the temporary files that killed writes left behind.
+TEST(Driver, AStartRemovesTemporaryFilesLeftBehind) {
+    TempDir t;
+    const fs::path data = t.path / "data";
+    fs::create_directories(data);
+    for (const char* name : {"stores.journal.tmp-4242", "zumbrix.json.tmp-4242"}) std::ofstream(data / name) << "{";
+    Outcome r = run(ZUMBRIX_DRIVER_BIN, {"--data-dir", data.string()}, "label\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(data / "stores.journal.tmp-4242"));
+    EXPECT_FALSE(fs::exists(data / "zumbrix.json.tmp-4242"));
+}
+
+// A copy whose data directory is removed, or renamed and made anew, while it
+// plays: it writes nowhere from then on (neither in the new directory, where
+// a second copy now plays, nor in the old one), says so once, and plays on.
+TEST(Driver, ACopyWhoseDataDirectoryWentWritesNowhereAndPlaysOn) {
+    const struct {
+        const char* what;
+        bool renamed;
+    } cases[] = {{"removed", false}, {"renamed, then made anew", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        const fs::path d = t.path / "d", old = t.path / "d-old";
+        DriverSession first(d);
+        ASSERT_EQ(first.ask("until home\nlabel\n", "home"), "home\n") << first.err();
+        if (c.renamed) {
+            fs::rename(d, old);
+            fs::create_directory(d);
+        } else {
+            fs::remove_all(d);
+        }
+        const auto oldFiles = c.renamed ? filesIn(old) : std::map<std::string, std::string>{};
+
+        // A second copy takes the new directory and saves there: sound off,
+        // then the news seen (which saves at once).
+        DriverSession second(d);
+        ASSERT_EQ(second.ask("until home\npress btnMute\npress btnNews\nlabel\n", "home"), "home\n") << second.err();
+        const auto secondFiles = filesIn(d);
+        auto saved = nlohmann::json::parse(secondFiles.at("zumbrix.json"));
+        ASSERT_EQ(saved["mute"], 1);
+        ASSERT_EQ(saved["news"], 1);
+
+        // The first plays on with the sound on and sees the news, which is
+        // held in memory only.
+        std::string out = first.ask("press btnNews\nstore zumbrix\nlabel\n", "home");
+        ASSERT_GT(out.size(), 5u) << out << first.err();
+        auto held = nlohmann::json::parse(out.substr(0, out.size() - 5));
+        EXPECT_EQ(held["news"], 1) << out;
+        EXPECT_FALSE(held.contains("mute")) << out;
+        EXPECT_EQ(first.finish(), 0) << first.err();
+        const std::string said = "zumbrix: the data directory " + d.string() +
+                                 " is gone (removed or replaced while the game ran); changes from now on are not saved\n";
+        std::string err = first.err();
+        size_t at = err.find(said);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find("data directory", at + said.size()), std::string::npos) << err;  // once
+        EXPECT_EQ(changedFiles(filesIn(d), secondFiles), "");
+        if (c.renamed) {
+            EXPECT_EQ(changedFiles(filesIn(old), oldFiles), "");
+        }
+
+        // The second loses nothing.
+        EXPECT_EQ(second.finish(), 0) << second.err();
+        EXPECT_EQ(second.err(), "");
+        EXPECT_EQ(changedFiles(filesIn(d), secondFiles), "");
+    }
 }
 
 TEST(Driver, ReadsAScriptFileAndPrintsAStore) {

@@ -4,9 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 
@@ -392,6 +394,16 @@ TEST(Store, ABatchWritesEachStoreOnceAtItsEnd) {
     EXPECT_EQ(a.flushCount(), 2);
 }
 
+// A homework round in one batch: homework 11 marked finished, and the total.
+void finishHomeworkRound(StoreManager& m) {
+    m.beginBatch();
+    m.getLocal("homework11").data->set("finished", Value(makeArray({Value(12)})));
+    m.getLocal("homework11").flush();
+    m.getLocal("zumbrix").data->set("total", Value(40));
+    m.getLocal("zumbrix").flush();
+    m.endBatch();
+}
+
 // A process killed between the two files of one batch: the next start
 // finishes the batch from the journal, so no round is saved by halves. A
 // journal that is not whole is not used.
@@ -419,12 +431,7 @@ TEST(Store, AKillBetweenTwoStoresIsFinishedAtTheNextStart) {
         if (pid == 0) {
             StoreManager m(dir.path.string());
             m.setBetweenWritesHook([] { raise(SIGKILL); });
-            m.beginBatch();
-            m.getLocal("homework11").data->set("finished", Value(makeArray({Value(12)})));
-            m.getLocal("homework11").flush();
-            m.getLocal("zumbrix").data->set("total", Value(40));
-            m.getLocal("zumbrix").flush();
-            m.endBatch();
+            finishHomeworkRound(m);
             _exit(0);
         }
         int status = 0;
@@ -519,6 +526,175 @@ TEST(Store, AnUnlockableDirectoryIsUsedOnlyWhenNothingCanBeWrittenThere) {
         EXPECT_TRUE(contains(m.reports()[0], c.said)) << m.reports()[0];
         chmod(d.c_str(), 0700);
     }
+}
+
+// Whatever a killed write left behind (a store's or the journal's temporary
+// file) goes at the next start that holds the directory, silently; what is
+// not such a file stays.
+TEST(Store, AStartRemovesEveryTemporaryFileLeftBehind) {
+    TempDir dir;
+    const std::vector<std::string> stale = {"stores.journal.tmp-4242", "zumbrix.json.tmp-4242",
+                                            "homeworks43.json.tmp-7"};  // a store not opened yet
+    const std::vector<std::string> kept = {"zumbrix.json", "zumbrix.json.unreadable-1700000000", "notes.tmp-1",
+                                           "zumbrix.json.tmp-x", "stores.journal.tmp-"};
+    for (const auto& name : stale) std::ofstream(dir.path / name) << "{\"g1\":";
+    for (const auto& name : kept) std::ofstream(dir.path / name) << "{\"g1\":3}";
+    {
+        StoreManager m(dir.path.string());
+        ASSERT_EQ(m.lockDirectory(), StoreManager::Lock::Held);
+        EXPECT_EQ(m.getLocal("zumbrix").data->get("g1").toNumber(), 3);
+        EXPECT_TRUE(m.reports().empty()) << m.reports()[0];
+    }
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir.path / name)) << name;
+    for (const auto& name : kept) EXPECT_EQ(read(dir.path / name), "{\"g1\":3}") << name;
+
+    // One that cannot be removed is said, the others still go.
+    fs::create_directory(dir.path / "zumbrix.json.tmp-5");
+    std::ofstream(dir.path / "zumbrix.json.tmp-5/x") << "";
+    std::ofstream(dir.path / "stores.journal.tmp-6") << "";
+    StoreManager m(dir.path.string());
+    ASSERT_EQ(m.lockDirectory(), StoreManager::Lock::Held);
+    m.getLocal("zumbrix");
+    ASSERT_EQ(m.reports().size(), 1u);
+    EXPECT_TRUE(contains(m.reports()[0], "cannot remove the temporary file " + (dir.path / "zumbrix.json.tmp-5").string()))
+        << m.reports()[0];
+    EXPECT_FALSE(fs::exists(dir.path / "stores.journal.tmp-6"));
+}
+
+// A batch of two stores killed at each point where a file is whole in its
+// temporary file but not yet in place, and a start killed while it finishes
+// the journal: the next start saves the round whole or not at all, and
+// leaves no temporary file.
+TEST(Store, AKillDuringAnyWriteOfABatchIsFinishedAndCleanedAtTheNextStart) {
+    // Runs `body` in a child process that dies when `file` is about to be
+    // renamed into place.
+    auto killedAt = [](const fs::path& dir, const std::string& file, const std::function<void(StoreManager&)>& body) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            StoreManager m(dir.string());
+            if (m.lockDirectory() != StoreManager::Lock::Held) _exit(2);
+            m.setBeforeRenameHook([file](const std::string& name) {
+                if (name == file) raise(SIGKILL);
+            });
+            body(m);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    auto start = [](StoreManager& m) { m.getLocal("zumbrix"); };
+    const struct {
+        const char* what;
+        const char* killedAt;       // in the round
+        const char* startKilledAt;  // in the start after it, or nothing
+        const char* left;           // a temporary file the kills leave
+        bool saved;                 // the round, as the start after them finds it
+    } cases[] = {
+        {"while the journal is written", StoreManager::kJournalFile, nullptr, "stores.journal.tmp-", false},
+        {"while the second store is written", "zumbrix.json", nullptr, "zumbrix.json.tmp-", true},
+        {"and again while the start finishes it", "zumbrix.json", "zumbrix.json", "zumbrix.json.tmp-", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::ofstream(dir.path / "zumbrix.json") << "{\"total\":0}";
+        std::ofstream(dir.path / "homework11.json") << "{\"finished\":[]}";
+        ASSERT_TRUE(killedAt(dir.path, c.killedAt, finishHomeworkRound));
+        if (c.startKilledAt) {
+            ASSERT_TRUE(killedAt(dir.path, c.startKilledAt, start));
+        }
+        EXPECT_FALSE(withPrefix(dir.path, c.left).empty());
+        StoreManager m(dir.path.string());
+        ASSERT_EQ(m.lockDirectory(), StoreManager::Lock::Held);
+        EXPECT_EQ(m.getLocal("zumbrix").data->get("total").toNumber(), c.saved ? 40 : 0);
+        EXPECT_EQ(m.getLocal("homework11").data->get("finished").asArray()->size(), c.saved ? 1u : 0u);
+        EXPECT_TRUE(m.reports().empty()) << m.reports()[0];
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"homework11.json", "zumbrix.json"}));
+    }
+}
+
+// A directory removed or replaced under a running copy: that copy writes
+// nowhere (not in the new directory, which a second copy may hold now, nor in
+// the old one wherever it went), says so once and goes on in memory.
+TEST(Store, ADirectoryRemovedOrReplacedIsNeverWrittenAgain) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& d, const fs::path& old)> change;
+    } cases[] = {
+        {"removed", [](const fs::path& d, const fs::path&) { fs::remove_all(d); }},
+        {"moved", [](const fs::path& d, const fs::path& old) { fs::rename(d, old); }},
+        {"moved and made anew",
+         [](const fs::path& d, const fs::path& old) {
+             fs::rename(d, old);
+             fs::create_directory(d);
+             std::ofstream(d / "zumbrix.json") << "{\"total\":7}";
+         }},
+        {"replaced by a link to another directory",
+         [](const fs::path& d, const fs::path& old) {
+             fs::rename(d, old);
+             fs::create_directory(d.string() + "-other");
+             fs::create_directory_symlink(d.string() + "-other", d);
+         }},
+    };
+    // Every file below `root` with its content.
+    auto files = [](const fs::path& root) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = read(e.path());
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const fs::path d = top.path / "d", old = top.path / "d-old";
+        fs::create_directory(d);
+        StoreManager m(d.string());
+        ASSERT_EQ(m.lockDirectory(), StoreManager::Lock::Held);
+        auto& a = m.getLocal("zumbrix");
+        a.data->set("total", Value(5));
+        ASSERT_TRUE(a.flush());
+        c.change(d, old);
+        const auto before = files(top.path);
+
+        a.data->set("total", Value(6));
+        EXPECT_FALSE(a.flush());
+        ASSERT_EQ(m.reports().size(), 1u);
+        EXPECT_EQ(m.reports()[0], "the data directory " + d.string() +
+                                      " is gone (removed or replaced while the game ran); changes from now on are not saved");
+        // A batch of two stores, a store opened now, a flush at the end: no
+        // more words, no writes.
+        m.beginBatch();
+        a.data->set("total", Value(8));
+        a.flush();
+        auto& b = m.getLocal("homework11");
+        b.data->set("finished", Value(makeArray({Value(3)})));
+        b.flush();
+        m.endBatch();
+        m.flushDirty();
+        EXPECT_EQ(m.reports().size(), 1u) << m.reports().back();
+        EXPECT_EQ(files(top.path), before);
+        EXPECT_EQ(a.data->get("total").toNumber(), 8);  // play goes on in memory
+        EXPECT_TRUE(a.dirty());
+    }
+
+    // A data directory named through a link is where the link leads: it
+    // is not gone while the link leads there.
+    TempDir top;
+    fs::create_directory(top.path / "real");
+    fs::create_directory_symlink(top.path / "real", top.path / "d");
+    StoreManager m((top.path / "d").string());
+    ASSERT_EQ(m.lockDirectory(), StoreManager::Lock::Held);
+    auto& a = m.getLocal("zumbrix");
+    for (int total : {1, 2}) {
+        a.data->set("total", Value(total));
+        EXPECT_TRUE(a.flush());
+    }
+    EXPECT_TRUE(m.reports().empty()) << m.reports()[0];
+    EXPECT_EQ(read(top.path / "real/zumbrix.json"), "{\"total\":2}\n");
 }
 
 }  // namespace
