@@ -291,9 +291,9 @@ TEST(HomeworkPinWait, ARestartKeepsTheWaitAndAClockSetBackDoesNotEndIt) {
 }
 
 // What a store can hold where the wait should be: each of these is the
-// longest wait, one hour from the list's opening, written back as numbers at
-// once. It then runs out like any other wait, here and after a restart, and
-// both the master PIN and a homework's own PIN remove again.
+// longest wait, one hour from when the list reads it, written back as
+// numbers at once. It then runs out like any other wait, here and after a
+// restart, and both the master PIN and a homework's own PIN remove again.
 TEST(HomeworkPinWait, ADamagedWaitIsTheLongestAndEnds) {
     const double hour = 3600000;
     const double wall = WaitWorld::kWall;
