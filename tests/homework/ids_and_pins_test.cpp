@@ -292,12 +292,14 @@ TEST(HomeworkPinWait, ARestartKeepsTheWaitAndAClockSetBackDoesNotEndIt) {
 
 // What a store can hold where the wait should be: each of these is the
 // longest wait, one hour from when the list reads it, written back as
-// numbers at once. It then runs out like any other wait, here and after a
-// restart, and both the master PIN and a homework's own PIN remove again.
+// numbers at once. It then runs out like any other wait, on the game's clock
+// and after a restart, and both the master PIN and a homework's own PIN
+// remove again.
 TEST(HomeworkPinWait, ADamagedWaitIsTheLongestAndEnds) {
     const double hour = 3600000;
     const double wall = WaitWorld::kWall;
     const double sane = wall + 30000;
+    const json list = records(4);
     const struct {
         const char* what;
         std::optional<json> until;
@@ -316,7 +318,7 @@ TEST(HomeworkPinWait, ADamagedWaitIsTheLongestAndEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        json stored = {{"homeworks", records(4)}, {"lastID", 4}};
+        json stored = {{"homeworks", list}, {"lastID", 4}};
         if (c.until) stored["pinWaitUntil"] = *c.until;
         if (c.count) stored["wrongPins"] = *c.count;
         json kept;
@@ -331,18 +333,11 @@ TEST(HomeworkPinWait, ADamagedWaitIsTheLongestAndEnds) {
             EXPECT_EQ(homework::homewor_mcHomework_31::waitAfter(number("wrongPins")), hour) << kept["wrongPins"];
             ASSERT_TRUE(t.h.press("holder.row0.btnRemove"));
             EXPECT_EQ(t.note(), "Too many wrong PINs: wait 60:00");
-            t.h.w.advance(hour - 1000);
             t.tryPin(kMasterPin);
             EXPECT_EQ(t.count(), 4u);
-            t.h.w.advance(1000);
-            t.tryPin(kMasterPin);
-            EXPECT_EQ(t.count(), 3u);
-            t.h.w.frames(20);  // the removal plays out
-            t.tryPin("1111");
-            EXPECT_EQ(t.count(), 2u);
         }
-        // The game restarted from what the first run wrote, near the end of
-        // that wait: the same wait, and it ends.
+        // The game restarted from what that run wrote, near the end of the
+        // wait: the same wait, and it runs out.
         WaitWorld t;
         t.wall = wall + hour - 2000;
         t.openOn(kept);
@@ -354,13 +349,28 @@ TEST(HomeworkPinWait, ADamagedWaitIsTheLongestAndEnds) {
         t.h.w.advance(1000);
         t.tryPin("1111");
         EXPECT_EQ(t.count(), 3u);
-        t.h.w.frames(20);
+        t.h.w.frames(20);  // the removal plays out
         t.tryPin(kMasterPin);
         EXPECT_EQ(t.count(), 2u);
         json s = t.h.stored();
         EXPECT_FALSE(s.contains("wrongPins"));
         EXPECT_FALSE(s.contains("pinWaitUntil"));
     }
+    // Without a restart the hour runs out on the game's clock alone.
+    WaitWorld t;
+    t.openOn({{"homeworks", list}, {"lastID", 4}, {"pinWaitUntil", "soon"}, {"wrongPins", 6}});
+    ASSERT_TRUE(t.h.press("holder.row0.btnRemove"));
+    EXPECT_EQ(t.note(), "Too many wrong PINs: wait 60:00");
+    t.h.w.advance(hour - 1000);
+    EXPECT_EQ(t.note(), "Too many wrong PINs: wait 0:01");
+    t.tryPin(kMasterPin);
+    EXPECT_EQ(t.count(), 4u);
+    t.h.w.advance(1000);
+    t.tryPin(kMasterPin);
+    EXPECT_EQ(t.count(), 3u);
+    t.h.w.frames(20);
+    t.tryPin("1111");
+    EXPECT_EQ(t.count(), 2u);
 }
 
 // During a wait the removal dialog says one thing, the time left, and takes
