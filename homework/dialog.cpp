@@ -13,6 +13,8 @@ namespace {
 // The characters a PIN field takes: digits, hyphen, caret and backslash.
 constexpr const char* kPinCharacters = "0-9\\-\\^\\\\";
 constexpr int kHintFrames = 12;
+// A button that takes no press for now looks it.
+constexpr double kDimmed = 0.45;
 
 size_t characters(const std::string& s) { return zx::utf8Decode(s).size(); }
 
@@ -61,6 +63,7 @@ void homewor_Symbol9_43::frame2() {
 }
 
 void homewor_Symbol9_43::frame3() {
+    waiting_ = false;  // the frame's children are new
     setUpPin();
     wireButton(mc("btnRemove"), this, &homewor_Symbol9_43::remove);
     mc("info3")->visible = false;
@@ -91,13 +94,41 @@ void homewor_Symbol9_43::submit(zx::Event&) {
 }
 
 void homewor_Symbol9_43::remove(zx::Event& e) {
+    auto* panel = dynamic_cast<homewor_mcHomework_31*>(parent());
+    // The wait is read afresh: a press as it ends finds the dialog as before.
+    if (panel) panel->showPinNote();
+    if (waiting_) return;
     if (characters(tf("tf_pass")->text()) == 4) {
-        if (auto* panel = dynamic_cast<homewor_mcHomework_31*>(parent())) panel->removeHomework(e);
+        if (panel) panel->removeHomework(e);
     } else {
         zx::MovieClip* hint = mc("info2");
         hint->visible = true;
         mc("info3")->visible = false;
         hint->gotoAndPlay(2);
+        focusPin();
+    }
+}
+
+void homewor_Symbol9_43::setWaiting(bool waiting) {
+    if (waiting == waiting_) return;
+    waiting_ = waiting;
+    zx::TextField* pin = findTf("tf_pass");
+    zx::MovieClip* hint = findMc("info2");
+    if (zx::MovieClip* note = findMc("info3")) note->visible = false;
+    if (zx::MovieClip* button = findMc("btnRemove")) button->alpha = waiting ? kDimmed : 1;
+    if (waiting) {
+        if (hint) hint->visible = false;
+        if (pin) {
+            pin->setText("");
+            pin->input = false;
+        }
+        if (zx::Stage* s = stage(); s && pin && s->focus == pin) s->focus = nullptr;
+    } else {
+        if (hint) {
+            hint->gotoAndStop(1);
+            hint->visible = true;
+        }
+        if (pin) pin->input = true;
         focusPin();
     }
 }

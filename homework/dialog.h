@@ -28,10 +28,16 @@ public:
     bool asksRemovalPin() const;
     // Sends typed keys to the PIN field.
     void focusPin();
+    // During a wait after wrong PINs the removal frame takes no PIN: no
+    // note or hint but the wait line, nothing typed or typeable, REMOVE
+    // dimmed and deaf. After it the frame is as it was on entry.
+    void setWaiting(bool waiting);
+    bool waiting() const { return waiting_; }
 
 private:
     void setUpPin();
     void wireClose(const char* name);
+    bool waiting_ = false;
 };
 
 // Clips that rest on their first frame until code moves them: the game

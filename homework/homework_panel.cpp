@@ -37,6 +37,20 @@ zx::StoreManager& stores() { return zx::Runtime::current().stores(); }
 // Store keys of the wrong-PIN wait.
 constexpr const char* kWrongPinsKey = "wrongPins";
 constexpr const char* kPinWaitKey = "pinWaitUntil";
+// The most wrong PINs counted; the wait is the longest long before.
+constexpr double kMostWrongPins = 1e6;
+
+bool isWholeIn(const Value& v, double lowest, double highest) {
+    if (!v.isNumber()) return false;
+    const double d = v.toNumber();
+    return d >= lowest && d <= highest && d == std::floor(d);
+}
+
+// The count as it is written here: a whole number up to the cap.
+bool usableWrongPins(const Value& v) { return isWholeIn(v, 0, kMostWrongPins); }
+// The end of a wait as it is written here: whole wall-clock milliseconds,
+// within the range where they are exact.
+bool usablePinWait(const Value& v) { return isWholeIn(v, 0, kMaxHomeworkId); }
 // Where neither PIN setting is given, a sample cannot be removed yet.
 constexpr const char* kNoPinLine = "No PIN set yet: a parent adds one in settings.json";
 
@@ -87,6 +101,7 @@ void homewor_mcHomework_31::openStore() {
     }
     if (auto list = data.get("homeworks").asArray()) homeworks = list;
     repairIds(keep);
+    mendPinWait();
 }
 
 void homewor_mcHomework_31::repairIds(double storedLastID) {
@@ -219,20 +234,42 @@ double homewor_mcHomework_31::waitAfter(double wrongPins) {
     return std::min(kLongestWaitMs, kFirstWaitMs * std::pow(2.0, std::min(wrongPins - kFreeTries, 20.0)));
 }
 
+void homewor_mcHomework_31::mendPinWait() {
+    // A count or an end that is no number this panel writes (text, null, a
+    // list, a time past any clock, a count past the cap), or an end without
+    // its count, is damage, and damage counts as the longest wait. It is
+    // written back at once as a wait like any other, one hour from now, so
+    // that it ends, here and after a restart.
+    auto& data = *sopic->data;
+    const bool hasCount = data.has(kWrongPinsKey);
+    const bool hasWait = data.has(kPinWaitKey);
+    if (!hasCount && !hasWait) return;
+    const bool damaged = (hasCount && !usableWrongPins(data.get(kWrongPinsKey))) ||
+                         (hasWait && !usablePinWait(data.get(kPinWaitKey))) || (hasWait && !hasCount);
+    if (!damaged) return;
+    double count = kFreeTries;
+    while (waitAfter(count) < kLongestWaitMs) count += 1;
+    data.set(kWrongPinsKey, Value(count));
+    data.set(kPinWaitKey, Value(std::floor(clockMs() + kLongestWaitMs)));
+    stores().report("homeworks43: the wait after wrong PINs was damaged; it is now the longest, one hour from now");
+    sopic->flush();
+}
+
 double homewor_mcHomework_31::pinWaitLeftMs() {
     if (!sopic) return 0;
+    mendPinWait();
     auto& data = *sopic->data;
     Value until = data.get(kPinWaitKey);
     if (until.isMissing()) return 0;
     const double now = clockMs();
-    // The longest this wait can be; a damaged count or end counts as the
-    // longest of all. A wall clock set back makes the end seem further off
-    // than it can be: the wait is then the whole wait again from now, never
-    // more and never nothing.
-    Value count = data.get(kWrongPinsKey);
-    double longest = count.isNumber() ? waitAfter(count.toNumber()) : kLongestWaitMs;
+    // A wall clock set back makes the end seem further off than it can be:
+    // the wait is then the whole wait again from now, never more and never
+    // nothing.
+    double longest = waitAfter(data.get(kWrongPinsKey).toNumber());
     if (longest <= 0) longest = kLongestWaitMs;
-    double left = until.isNumber() && std::isfinite(until.toNumber()) ? until.toNumber() - now : longest;
+    // To the microsecond: the runtime's clock is no finer, and the sum of a
+    // wall-clock anchor and it may be off by less.
+    double left = std::round((until.toNumber() - now) * 1000) / 1000;
     if (left > longest) {
         left = longest;
         data.set(kPinWaitKey, Value(std::floor(now + left)));
@@ -245,7 +282,7 @@ void homewor_mcHomework_31::countWrongPin() {
     auto& data = *sopic->data;
     Value count = data.get(kWrongPinsKey);
     double wrong = (count.isNumber() && count.toNumber() >= 0 ? std::floor(count.toNumber()) : 0) + 1;
-    wrong = std::min(wrong, 1e6);
+    wrong = std::min(wrong, kMostWrongPins);
     data.set(kWrongPinsKey, Value(wrong));
     if (double wait = waitAfter(wrong); wait > 0) data.set(kPinWaitKey, Value(std::floor(clockMs() + wait)));
     sopic->flush();
@@ -267,13 +304,19 @@ void homewor_mcHomework_31::showPinNote() {
         char buf[64];
         std::snprintf(buf, sizeof buf, "Too many wrong PINs: wait %ld:%02ld", seconds / 60, seconds % 60);
         text = buf;
+        // The next look comes as the time shown changes, the last one as
+        // the wait ends.
         if (!noteTimer_) {
-            noteTimer_ = zx::Timer::create(1000, 0);
+            noteTimer_ = zx::Timer::create(1000, 1);
             noteTimer_->addEventListener(zx::TimerEvent::TIMER, this, &homewor_mcHomework_31::tickPinNote);
         }
-        if (!noteTimer_->running()) noteTimer_->start();
+        noteTimer_->reset();
+        noteTimer_->setDelay(left - static_cast<double>(seconds - 1) * 1000);
+        noteTimer_->start();
+        dialog->setWaiting(true);
     } else {
         if (noteTimer_) noteTimer_->stop();
+        dialog->setWaiting(false);
         auto& rt = zx::Runtime::current();
         auto r = findRecord(idToRemove, pass);
         if (r && isSample(*r) && pinSetting(rt, kSamplePinSetting).empty() && pinSetting(rt, kMasterPinSetting).empty())

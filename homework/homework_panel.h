@@ -79,6 +79,11 @@ public:
     static double waitAfter(double wrongPins);
     // Milliseconds until PINs are taken again (0 when they are).
     double pinWaitLeftMs();
+    // The dialog's line under its title, and its look: during a wait the
+    // time left alone, counting down, with no PIN to type and REMOVE dimmed;
+    // else how a parent sets a PIN where a sample has none to be removed
+    // with.
+    void showPinNote();
 
 private:
     void openStore();
@@ -89,9 +94,8 @@ private:
     zx::ArrayPtr findRecord(double id, const std::string& field) const;
     void countWrongPin();
     void clearWrongPins();
-    // The dialog's line under its title: the wait, or how a parent sets a
-    // PIN where a sample has none to be removed with.
-    void showPinNote();
+    // A damaged count or end of the wait becomes the longest wait from now.
+    void mendPinWait();
     void tickPinNote(zx::Event& e);
     std::shared_ptr<zx::Timer> noteTimer_;
     void clampPage();

@@ -11,7 +11,7 @@ namespace online {
 namespace {
 
 constexpr double kOverallBoard = 100;
-// How long the name entry ignores presses after it opens.
+// How long the name entry takes no press after it opens.
 constexpr double kSettleMs = 500;
 constexpr size_t kNameCap = 20;
 const char* const kGuest = "GUEST";
@@ -33,12 +33,11 @@ double leaderboard::mode() const {
 
 // ------------------------------------------------------------ name entry
 
-bool leaderboard::settling() const {
-    return currentFrame() == 1 && openedMs_ >= 0 && zx::Runtime::current().nowMs() - openedMs_ < kSettleMs;
-}
-
 void leaderboard::frame1() {
-    openedMs_ = zx::Runtime::current().nowMs();
+    // A tap meant for the round that just ended must not type into the name,
+    // send it, share it or close the panel: every button on the name entry,
+    // whoever listens to it, hears no press in its first moment.
+    pressesFromMs = zx::Runtime::current().nowMs() + kSettleMs;
     auto* main = shell::mainOf(this);
     // The score goes under the game id of this moment, whatever happens later.
     mode_ = main ? main->gameMode : std::nan("");
@@ -91,13 +90,11 @@ void leaderboard::refocus(zx::Event&) {
 }
 
 void leaderboard::writeChar(zx::Event& e) {
-    if (settling()) return;
     zx::TextField* name = tf("tf_name");
     name->setText(name->text() + e.currentTarget->get("letter").toString());
 }
 
 void leaderboard::erase(zx::Event&) {
-    if (settling()) return;
     zx::TextField* name = tf("tf_name");
     std::u32string s = zx::utf8Decode(name->text());
     if (!s.empty()) s.pop_back();
@@ -105,7 +102,6 @@ void leaderboard::erase(zx::Event&) {
 }
 
 void leaderboard::submitMe(zx::Event&) {
-    if (settling()) return;
     auto* main = shell::mainOf(this);
     if (!main) return;
     zx::TextField* field = tf("tf_name");
@@ -134,7 +130,7 @@ void leaderboard::finalSubmit(zx::Event*) {
 }
 
 void leaderboard::closeConsent(zx::Event&) {
-    if (currentFrame() != 1 || settling()) return;
+    if (currentFrame() != 1) return;
     mc("consent")->visible = false;
 }
 
@@ -181,6 +177,7 @@ void leaderboard::redirect() { gotoAndStop(2); }
 // ------------------------------------------------------------------ lists
 
 void leaderboard::frame2() {
+    pressesFromMs = 0;  // the lists take presses at once
     wireClose("btnClose");
     myLoaderRes = std::make_unique<zx::URLLoader>(zx::URLLoader::Format::Variables);
     myLoaderRes->onComplete([this](const zx::URLReply& r) { onResLoad(r); });
@@ -271,7 +268,6 @@ void leaderboard::wireAgain() {
 }
 
 void leaderboard::playAgain(zx::Event& e) {
-    if (settling()) return;
     if (auto* main = shell::mainOf(this)) main->again(e);
 }
 
@@ -282,7 +278,6 @@ void leaderboard::wireClose(const char* name) {
 }
 
 void leaderboard::close(zx::Event& e) {
-    if (settling()) return;
     if (auto* main = shell::mainOf(this)) main->closeLeaderboard(&e);
 }
 

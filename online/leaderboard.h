@@ -70,12 +70,8 @@ private:
     void refocus(zx::Event& e);
     void showSending(bool sending, const std::string& line);
     double mode() const;
-    // The name entry takes no press in its first moment: a tap meant for
-    // the round that just ended must not type into the name or send it.
-    bool settling() const;
 
     bool modeTaken_ = false;
-    double openedMs_ = -1;
     double mode_ = 0;
 };
 

@@ -148,6 +148,12 @@ public:
     ~DisplayObjectContainer() override;
 
     bool mouseChildren = true;
+    // Presses on this container and on everything in it are dropped until the
+    // runtime's clock (Runtime::nowMs) reaches this time: a panel that opens
+    // under a finger still tapping takes none of those taps, whichever of its
+    // buttons they land on. The objects stay where a press finds them; the
+    // press is simply not delivered (nor its release, nor a held look).
+    double pressesFromMs = 0;
 
     DisplayObject* addChild(std::shared_ptr<DisplayObject> child);
     DisplayObject* addChildAt(std::shared_ptr<DisplayObject> child, int index);

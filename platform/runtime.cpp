@@ -395,6 +395,13 @@ void Runtime::bubble(Event& e, DisplayObject* target) {
     }
 }
 
+bool Runtime::pressesHeld(const DisplayObject* target) const {
+    const double now = nowMs();
+    for (const DisplayObject* o = target; o; o = o->parent())
+        if (auto* c = dynamic_cast<const DisplayObjectContainer*>(o); c && now < c->pressesFromMs) return true;
+    return false;
+}
+
 void Runtime::updateHover() {
     DisplayObject* now = targetAt(pointerX_, pointerY_);
     auto before = hover_.lock();
@@ -530,6 +537,16 @@ void Runtime::pointerDown(double x, double y) {
             pressed_ = true;
             updateHover();
             DisplayObject* t = targetAt(x, y);
+            pressDropped_ = pressesHeld(t);
+            if (pressDropped_) {
+                // Nothing of the press happens: no focus, no held look, no list drag.
+                pressTarget_.reset();
+                heldButton_.reset();
+                heldOver_.reset();
+                pressWaits_ = false;
+                dragging_ = false;
+                return;
+            }
             auto* field = dynamic_cast<TextField*>(t);
             stage_->focus = field && field->input ? field : nullptr;
             pressTarget_ = t->weak_from_this();
@@ -563,7 +580,7 @@ void Runtime::pointerUp(double x, double y) {
             bool dragged = pressWaits_ && dragging_;
             if (pressWaits_ && !dragged) {
                 // No drag: the press is delivered where it began, then the release.
-                if (auto t = pressTarget_.lock(); t && t->onStage()) {
+                if (auto t = pressTarget_.lock(); t && t->onStage() && !pressesHeld(t.get())) {
                     Event down(MouseEvent::MOUSE_DOWN, true);
                     down.stageX = pressX_;
                     down.stageY = pressY_;
@@ -580,10 +597,14 @@ void Runtime::pointerUp(double x, double y) {
             heldOver_.reset();
             updateHover();
             if (dragged) return;  // the drag was the whole gesture: no release to deliver
+            const bool dropped = pressDropped_;
+            pressDropped_ = false;
+            DisplayObject* t = targetAt(x, y);
+            if (dropped || pressesHeld(t)) return;
             Event e(MouseEvent::MOUSE_UP, true);
             e.stageX = x;
             e.stageY = y;
-            bubble(e, targetAt(x, y));
+            bubble(e, t);
         },
         "release");
 }

@@ -154,6 +154,8 @@ public:
     void dispatchTopLevel(const std::function<void()>& f, const char* what);
     // Dispatches a bubbling event from its target up to the stage.
     void bubble(Event& e, DisplayObject* target);
+    // Whether a container holding `target` drops presses for now.
+    bool pressesHeld(const DisplayObject* target) const;
 
 private:
     void tick();
@@ -204,6 +206,7 @@ private:
     bool pressed_ = false;
     std::weak_ptr<DisplayObject> hover_;
     std::weak_ptr<DisplayObject> pressTarget_;
+    bool pressDropped_ = false;  // the press went to a holder of presses: its release goes nowhere
     std::weak_ptr<DisplayObject> heldButton_;
     std::weak_ptr<DisplayObject> heldOver_;
     std::vector<std::weak_ptr<DisplayObjectContainer>> scrollAreas_;

@@ -1,7 +1,8 @@
 // The authored pictures and texts of the shell: the intro, the instructions of
 // every game, the preview pages and the privacy note. Each stays inside the box
 // its screen gives it, shows the right game on the right frame and tells the
-// facts of the game it explains.
+// facts of the game it explains. And the layers of the panels that lie over
+// one another.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,16 @@ std::string allText(const SymbolDef& s, int frame) {
     return all;
 }
 
+// What one drawing covers, its stroke included.
+void addArt(Box& box, const zx::Primitive& p) {
+    double pad = p.stroke ? p.stroke->width / 2 : 0;
+    for (const auto& poly : zx::flatten(p.path))
+        for (const auto& [x, y] : poly) {
+            box.add(x - pad, y - pad);
+            box.add(x + pad, y + pad);
+        }
+}
+
 // Where a child of art or text lies in its parent at a frame.
 Box boundsAt(const ChildDef& c, int frame) {
     Box local;
@@ -72,14 +83,7 @@ Box boundsAt(const ChildDef& c, int frame) {
         local.add(0, 0);
         local.add(c.text.width, c.text.height);
     } else if (c.kind == ChildDef::Kind::Shape) {
-        for (const auto& p : c.art) {
-            double pad = p.stroke ? p.stroke->width / 2 : 0;
-            for (const auto& poly : zx::flatten(p.path))
-                for (const auto& [x, y] : poly) {
-                    local.add(x - pad, y - pad);
-                    local.add(x + pad, y + pad);
-                }
-        }
+        for (const auto& p : c.art) addArt(local, p);
     } else {
         ADD_FAILURE() << "a nested clip where only art and text are expected";
     }
@@ -221,6 +225,42 @@ TEST(ShellArt, IntroSpellsTheNameAndIsStillFromFrame87On) {
         Box b = boundsAt(c, 87);
         EXPECT_TRUE(b.inside(480, 800)) << (c.kind == ChildDef::Kind::Text ? c.text.text : "art") << " at " << show(b);
     }
+}
+
+// The consent box asks over the send panel: its dimming layer, the box's
+// bottom child, lies exactly on the panel's card (its frame included), no
+// strip of the card left bright and nothing dimmed outside it.
+TEST(PanelArt, TheConsentBoxDimsExactlyTheSendPanel) {
+    const auto& panel = symbol("leaderboard");
+    const ChildDef* consent = nullptr;
+    Box card;
+    double cardArea = 0;
+    for (const auto* c : onFrame(panel, 1)) {
+        if (c->name == "consent") consent = c;
+        if (c->kind != ChildDef::Kind::Shape) continue;
+        for (const auto& p : c->art) {
+            if (!p.stroke) continue;  // the card is the panel's largest framed drawing
+            Box b;
+            addArt(b, p);
+            double area = (b.x1 - b.x0) * (b.y1 - b.y0);
+            if (area > cardArea) {
+                cardArea = area;
+                card = Box{b.x0 + c->x, b.y0 + c->y, b.x1 + c->x, b.y1 + c->y};
+            }
+        }
+    }
+    ASSERT_TRUE(consent);
+    ASSERT_GT(cardArea, 0);
+    EXPECT_EQ(consent->scaleX, 1);
+    EXPECT_EQ(consent->scaleY, 1);
+    const auto& box = symbol(consent->symbol);
+    ASSERT_FALSE(box.children.empty());
+    Box dim = boundsAt(box.children.front(), 1);
+    dim = Box{dim.x0 + consent->x, dim.y0 + consent->y, dim.x1 + consent->x, dim.y1 + consent->y};
+    EXPECT_NEAR(dim.x0, card.x0, 0.01) << show(dim) << " on " << show(card);
+    EXPECT_NEAR(dim.y0, card.y0, 0.01) << show(dim) << " on " << show(card);
+    EXPECT_NEAR(dim.x1, card.x1, 0.01) << show(dim) << " on " << show(card);
+    EXPECT_NEAR(dim.y1, card.y1, 0.01) << show(dim) << " on " << show(card);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The homework panel's content: every name, frame and label its code relies on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "tests/homework/homework_world.h"
 #include "tests/support/game_world.h"
 
 namespace {
@@ -66,6 +70,40 @@ TEST(HomeworkContent, ClipsHaveTheFramesTheCodeMoves) {
         EXPECT_EQ(lib->symbol(g)->frames, 2) << g;
         EXPECT_TRUE(lib->hasClass(g)) << g;
     }
+}
+
+// The welcome note lies over the list, whose close button is still drawn
+// under the note's dim: the note's own close button sits exactly on it, so
+// the child sees one, and that one closes the note.
+TEST(HomeworkContent, TheWelcomeShowsOneCloseButton) {
+    homework_testing::HomeworkWorld h;
+    h.open();
+    ASSERT_EQ(h.dialog()->currentLabel(), "welcome");
+    std::vector<zx::Rect> shown;
+    std::function<void(const zx::DisplayObject*)> walk = [&](const zx::DisplayObject* o) {
+        if (!o->visible) return;
+        auto* clip = dynamic_cast<const zx::MovieClip*>(o);
+        if (clip && clip->symbolName() == "CloseButton") shown.push_back(o->boundsIn(nullptr));
+        if (auto* c = dynamic_cast<const zx::DisplayObjectContainer*>(o))
+            for (const auto& k : c->children()) walk(k.get());
+    };
+    walk(h.panel());
+    ASSERT_FALSE(shown.empty());
+    auto same = [](const zx::Rect& a, const zx::Rect& b) {
+        return std::abs(a.x - b.x) < 0.01 && std::abs(a.y - b.y) < 0.01 && std::abs(a.w - b.w) < 0.01 &&
+               std::abs(a.h - b.h) < 0.01;
+    };
+    auto apart = [](const zx::Rect& a, const zx::Rect& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_TRUE(apart(shown[i], shown[j]) || same(shown[i], shown[j]))
+                << "close buttons at (" << shown[i].x << ", " << shown[i].y << ") and (" << shown[j].x << ", "
+                << shown[j].y << ")";
+    EXPECT_FALSE(h.press("btnExit"));  // under the note
+    ASSERT_TRUE(h.press("mcInfo.btnExit"));
+    EXPECT_FALSE(h.dialog()->visible);
 }
 
 }  // namespace

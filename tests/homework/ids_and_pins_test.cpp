@@ -1,5 +1,7 @@
 // Homework ids that are never given out twice, the samples guarded by the
 // sample PIN of the day, and the wait after wrong PINs.
+#include <cmath>
+#include <optional>
 #include <set>
 
 #include "tests/homework/homework_world.h"
@@ -177,8 +179,9 @@ TEST(HomeworkSamples, WithoutAnyPinTheDialogSaysHowAParentSetsOne) {
 // ---------------------------------------------------------- wrong PINs
 
 struct WaitWorld {
+    static constexpr double kWall = 1.7e12;
     HomeworkWorld h;
-    double wall = 1.7e12;
+    double wall = kWall;
     WaitWorld() {
         homework::sources().wallMs = [this] { return wall; };
         h.welcomeSeen();
@@ -285,6 +288,143 @@ TEST(HomeworkPinWait, ARestartKeepsTheWaitAndAClockSetBackDoesNotEndIt) {
         t.tryPin("1111");
         EXPECT_EQ(t.count(), 2u);
     }
+}
+
+// What a store can hold where the wait should be: each of these is the
+// longest wait, one hour from when the list reads it, written back as
+// numbers at once. It then runs out like any other wait, on the game's clock
+// and after a restart, and both the master PIN and a homework's own PIN
+// remove again.
+TEST(HomeworkPinWait, ADamagedWaitIsTheLongestAndEnds) {
+    const double hour = 3600000;
+    const double wall = WaitWorld::kWall;
+    const double sane = wall + 30000;
+    const json list = records(4);
+    const struct {
+        const char* what;
+        std::optional<json> until;
+        std::optional<json> count;
+    } cases[] = {
+        {"an end that is text", json("soon"), json(6)},
+        {"an end that is an object", json{{"at", 1}}, json(6)},
+        {"an end that is null", json(nullptr), json(6)},
+        {"an end that is a boolean", json(true), json(6)},
+        {"a negative end", json(-5000), json(6)},
+        {"an end past any clock", json(1e300), json(6)},
+        {"a huge count", json(sane), json(1e300)},
+        {"a missing count", json(sane), std::nullopt},
+        {"a count that is text", json(sane), json("many")},
+        {"a negative count", json(sane), json(-2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json stored = {{"homeworks", list}, {"lastID", 4}};
+        if (c.until) stored["pinWaitUntil"] = *c.until;
+        if (c.count) stored["wrongPins"] = *c.count;
+        json kept;
+        {
+            WaitWorld t;
+            t.openOn(stored);
+            kept = t.h.stored();
+            auto number = [&](const char* key) {
+                return kept.contains(key) && kept[key].is_number() ? kept[key].get<double>() : std::nan("");
+            };
+            EXPECT_NEAR(number("pinWaitUntil"), wall + hour, 1) << kept["pinWaitUntil"];
+            EXPECT_EQ(homework::homewor_mcHomework_31::waitAfter(number("wrongPins")), hour) << kept["wrongPins"];
+            ASSERT_TRUE(t.h.press("holder.row0.btnRemove"));
+            EXPECT_EQ(t.note(), "Too many wrong PINs: wait 60:00");
+            t.tryPin(kMasterPin);
+            EXPECT_EQ(t.count(), 4u);
+        }
+        // The game restarted from what that run wrote, near the end of the
+        // wait: the same wait, and it runs out.
+        WaitWorld t;
+        t.wall = wall + hour - 2000;
+        t.openOn(kept);
+        ASSERT_TRUE(t.h.press("holder.row0.btnRemove"));
+        EXPECT_EQ(t.note(), "Too many wrong PINs: wait 0:02");
+        t.h.w.advance(1000);
+        t.tryPin("1111");
+        EXPECT_EQ(t.count(), 4u);
+        t.h.w.advance(1000);
+        t.tryPin("1111");
+        EXPECT_EQ(t.count(), 3u);
+        t.h.w.frames(20);  // the removal plays out
+        t.tryPin(kMasterPin);
+        EXPECT_EQ(t.count(), 2u);
+        json s = t.h.stored();
+        EXPECT_FALSE(s.contains("wrongPins"));
+        EXPECT_FALSE(s.contains("pinWaitUntil"));
+    }
+    // Without a restart the hour runs out on the game's clock alone.
+    WaitWorld t;
+    t.openOn({{"homeworks", list}, {"lastID", 4}, {"pinWaitUntil", "soon"}, {"wrongPins", 6}});
+    ASSERT_TRUE(t.h.press("holder.row0.btnRemove"));
+    EXPECT_EQ(t.note(), "Too many wrong PINs: wait 60:00");
+    t.h.w.advance(hour - 1000);
+    EXPECT_EQ(t.note(), "Too many wrong PINs: wait 0:01");
+    t.tryPin(kMasterPin);
+    EXPECT_EQ(t.count(), 4u);
+    t.h.w.advance(1000);
+    t.tryPin(kMasterPin);
+    EXPECT_EQ(t.count(), 3u);
+    t.h.w.frames(20);
+    t.tryPin("1111");
+    EXPECT_EQ(t.count(), 2u);
+}
+
+// During a wait the removal dialog says one thing, the time left, and takes
+// no PIN: nothing is typed, REMOVE is dimmed and deaf. When the wait ends it
+// is the dialog it was before the wrong PINs.
+TEST(HomeworkPinWait, DuringAWaitTheDialogShowsOnlyTheTimeLeftAndTakesNoPin) {
+    WaitWorld t;
+    HomeworkWorld& h = t.h;
+    t.openOn({{"homeworks", records(3)}, {"lastID", 3}});
+    for (int i = 0; i < 5; ++i) t.tryPin("0000");
+    auto expectWaiting = [&](const char* shown) {
+        EXPECT_EQ(t.note(), shown);
+        EXPECT_FALSE(h.clip("mcInfo.info3")->visible);  // no "Wrong PIN" with it
+        EXPECT_FALSE(h.clip("mcInfo.info2")->visible);
+        EXPECT_EQ(h.text("mcInfo.tf_pass"), "");
+        EXPECT_LT(h.clip("mcInfo.btnRemove")->alpha, 1);
+        ASSERT_TRUE(h.press("mcInfo.tf_pass"));
+        h.type("1111");
+        EXPECT_EQ(h.text("mcInfo.tf_pass"), "");
+        ASSERT_TRUE(h.press("mcInfo.btnRemove"));
+        EXPECT_FALSE(h.clip("mcInfo.info2")->visible);  // not even the hint
+        EXPECT_EQ(t.count(), 3u);
+        EXPECT_EQ(h.stored()["wrongPins"], 5);
+    };
+    {
+        SCOPED_TRACE("the fifth wrong PIN");
+        expectWaiting("Too many wrong PINs: wait 0:30");
+    }
+    h.w.advance(15000);
+    {
+        SCOPED_TRACE("counting down");
+        expectWaiting("Too many wrong PINs: wait 0:15");
+    }
+    ASSERT_TRUE(h.press("mcInfo.btnExit"));
+    ASSERT_TRUE(h.press("holder.row0.btnRemove"));
+    {
+        SCOPED_TRACE("opened again");
+        expectWaiting("Too many wrong PINs: wait 0:15");
+    }
+    h.w.advance(14999);
+    {
+        SCOPED_TRACE("the last moment");
+        expectWaiting("Too many wrong PINs: wait 0:01");
+    }
+    h.w.advance(1);
+    // As before: nothing said, REMOVE lit, the PIN typed straight in.
+    EXPECT_EQ(t.note(), "");
+    EXPECT_FALSE(h.clip("mcInfo.info3")->visible);
+    EXPECT_EQ(h.clip("mcInfo.btnRemove")->alpha, 1);
+    h.type("1111");
+    EXPECT_EQ(h.text("mcInfo.tf_pass"), "1111");
+    ASSERT_TRUE(h.press("mcInfo.btnRemove"));
+    EXPECT_EQ(t.count(), 2u);
+    h.noErrors();
 }
 
 }  // namespace

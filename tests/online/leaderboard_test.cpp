@@ -234,7 +234,7 @@ TEST(Leaderboard, AutoSubmitAfterARoundAndPlayAgain) {
 
 // A round can end under a finger that is still tapping (PAIRS ends on a
 // wrong pair): the name entry that opens over the results takes no press in
-// its first half second.
+// its first half second, on any of its buttons (SHARE listens for itself).
 TEST(Leaderboard, TheNameEntryIgnoresPressesInItsFirstHalfSecond) {
     const struct {
         const char* button;
@@ -246,6 +246,11 @@ TEST(Leaderboard, TheNameEntryIgnoresPressesInItsFirstHalfSecond) {
         {"leader.btnClose2", [](OnlineWorld& o) { return !o.panel(); }},
         {"leader.btnClose", [](OnlineWorld& o) { return !o.panel(); }},
         {"leader.btnAgain", [](OnlineWorld& o) { return o.w.label() == "g21"; }},
+        {"leader.btnShare",
+         [](OnlineWorld& o) {
+             const auto& shares = o.w.rt->shares();
+             return !shares.empty() && shares.back().text.rfind("I just scored 70 points", 0) == 0;
+         }},
     };
     for (const auto& c : cases) {
         OnlineWorld o;

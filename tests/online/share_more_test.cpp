@@ -140,6 +140,7 @@ TEST(Share, TheLeaderboardSharesTheScoreWaitingToBeSent) {
     w.zumbrix()->set("submit", zx::Value(1));
     playRound(w, 2, 85);
     ASSERT_NE(w.at("leader.btnShare"), nullptr);
+    w.advance(500);  // the name entry takes presses after its first moment
     ASSERT_TRUE(w.press("leader.btnShare"));
     ASSERT_EQ(w.rt->shares().size(), 1u);
     EXPECT_EQ(w.rt->shares()[0].text,

@@ -3,6 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+#include <vector>
+
+#include "platform/probe.h"
 #include "platform/runtime.h"
 
 using namespace zx;
@@ -115,6 +119,32 @@ TEST(HeldButton, AHandlerThatRemovesTheButtonIsHarmless) {
     b.rt->pointerUp(41, 31);
     EXPECT_EQ(b.doc->findMc("pill"), nullptr);
     EXPECT_TRUE(b.rt->errors().empty());
+}
+
+// A container that holds presses for a while: whatever of it a press lands
+// on hears nothing of it, neither the press nor its release, and shows no
+// held look; the press still finds its target, and presses after the hold
+// are as ever.
+TEST(HeldButton, PressesOnAHolderAreDroppedWholeUntilItsTime) {
+    Buttons b;
+    std::vector<std::string> heard;
+    for (const char* name : {"pill", "switch"})
+        for (const auto* type : {&MouseEvent::MOUSE_DOWN, &MouseEvent::MOUSE_UP})
+            b.doc->mc(name)->addEventListener(*type, std::string(name) + *type,
+                                              [&heard, name, type](Event&) { heard.push_back(name + (":" + *type)); });
+    b.doc->pressesFromMs = b.rt->nowMs() + 500;
+    b.rt->pointerDown(40, 30);
+    EXPECT_EQ(b.look("pill"), "up");
+    b.rt->advance(600);  // released after the hold: the press it ends was dropped
+    b.rt->pointerUp(40, 30);
+    b.doc->pressesFromMs = b.rt->nowMs() + 500;
+    EXPECT_TRUE(pressPath(*b.rt, "switch"));  // found where a finger would press it
+    EXPECT_TRUE(heard.empty());
+    b.rt->advance(500);
+    b.rt->pointerDown(40, 30);
+    EXPECT_EQ(b.look("pill"), "down");
+    b.rt->pointerUp(40, 30);
+    EXPECT_EQ(heard, (std::vector<std::string>{"pill:mouseDown", "pill:mouseUp"}));
 }
 
 }  // namespace
