@@ -160,7 +160,10 @@ void MainTimeline::frame1() {
         sopic->flush();
     }
     record = Value(false);
-    nick = data.get("nick").toString();
+    // Only a text is a name: a damaged store's null or list would be shown
+    // in the name field and sent to the score server as "null" or worse.
+    Value storedNick = data.get("nick");
+    nick = storedNick.isString() ? storedNick.toString() : "GUEST";
     if (data.get("submit").isMissing()) {
         data.set("submit", Value(1));
         sopic->flush();

@@ -126,3 +126,25 @@ TEST(StartUp, TheIntroIsTheOnlyWayToHome) {
 }
 
 }  // namespace
+
+// Only a text is a player's name: anything else a damaged store holds under
+// "nick" is shown and sent as GUEST, and the store keeps what it holds until
+// the player sends a name.
+TEST(StartUp, AStoredNameThatIsNotATextIsGuest) {
+    const json cases[] = {nullptr, 42, true, json::object(), json::array({"ANNA"})};
+    for (const json& stored : cases) {
+        GameWorld w;
+        json j = firstRunZumbrix();
+        j["nick"] = stored;
+        w.writeStore("zumbrix", j);
+        w.start();
+        EXPECT_EQ(w.main->nick, "GUEST") << stored.dump();
+        EXPECT_EQ(w.storeFile("zumbrix")["nick"], stored) << stored.dump();
+    }
+    GameWorld w;
+    json j = firstRunZumbrix();
+    j.erase("nick");
+    w.writeStore("zumbrix", j);
+    w.start();
+    EXPECT_EQ(w.main->nick, "GUEST");
+}
