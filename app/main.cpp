@@ -1,9 +1,15 @@
 // zumbrix: the game in a window.
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -35,6 +41,8 @@ Environment:
                     auto uses the GPU where the machine has one and draws
                     straight into the window, without OpenGL, where it has
                     none
+  NOTIFY_SOCKET     a service manager's socket (systemd's Type=notify):
+                    told READY=1 once the first frame shows
 
 Exit status: 0 when the game was closed, 1 when no window could be opened,
 2 for a bad option, settings file or content, 3 when Zumbrix is already
@@ -55,6 +63,34 @@ void installStopHandlers() {
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// A service manager that starts the game (a kiosk's systemd unit of
+// Type=notify) names a datagram socket in NOTIFY_SOCKET and waits for
+// READY=1 on it. The variable is taken out of the environment before any
+// thread starts, so that programs the game opens (a browser for a link) do
+// not report to it.
+std::string takeNotifySocket() {
+    const char* v = std::getenv("NOTIFY_SOCKET");
+    std::string where = v ? v : "";
+    unsetenv("NOTIFY_SOCKET");
+    return where;
+}
+
+// Sends READY=1 to `where` (a path, or "@name" in the abstract namespace),
+// without waiting: a manager that does not read it costs the game nothing.
+void notifyReady(const std::string& where) {
+    sockaddr_un addr{};
+    if (where.size() < 2 || where.size() >= sizeof addr.sun_path || (where[0] != '/' && where[0] != '@')) return;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, where.data(), where.size());
+    if (where[0] == '@') addr.sun_path[0] = '\0';
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    static const char kReady[] = "READY=1";
+    sendto(fd, kReady, sizeof kReady - 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr),
+           static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + where.size()));
+    close(fd);
 }
 
 bool isHeadless(const char* videoDriver) {
@@ -82,7 +118,7 @@ struct ContentLoad {
     std::exception_ptr error;
 };
 
-int run(const app::Options& opts) {
+int run(const app::Options& opts, const std::string& notifySocket) {
     std::string contentDir = app::contentDirOf(opts);
     app::RendererKind renderer = app::rendererFromEnvironment();
     ContentLoad content;
@@ -161,6 +197,7 @@ int run(const app::Options& opts) {
     };
     window.renderer = renderer;
     window.stop = &g_stop;
+    if (!notifySocket.empty()) window.ready = [&notifySocket] { notifyReady(notifySocket); };
     int code = app::runWindow(*rt, fonts, window);
     rt->stores().flushDirty();
     rt->sound().setBackend(nullptr);
@@ -172,13 +209,14 @@ int run(const app::Options& opts) {
 
 int main(int argc, char** argv) {
     installStopHandlers();
+    const std::string notifySocket = takeNotifySocket();
     try {
         app::Options opts = app::parseOptions(argc, argv, false);
         if (opts.help) {
             std::cout << kUsage;
             return 0;
         }
-        return run(opts);
+        return run(opts, notifySocket);
     } catch (const app::DataDirBusy& e) {
         std::cerr << "zumbrix: " << zx::logLine(e.what()) << "\n";
         showMessageBox(e.what());

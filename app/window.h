@@ -42,6 +42,10 @@ struct WindowOptions {
     // Called once the window shows (in the stage's colour), before the
     // first frame: the rest of the start-up, so that the window is up soon.
     std::function<void()> start;
+    // Called once after the loop's first pass: the first frame has run and,
+    // in a window that is not hidden, shows. The game is then up and takes
+    // input and signals.
+    std::function<void()> ready;
     // Ends the loop after this much real time (0: only when closed); for
     // measuring the loop.
     double runForMs = 0;
