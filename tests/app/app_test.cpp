@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -705,6 +706,18 @@ TEST(Driver, ReachesHomePrintsTheTreeAndWritesPngs) {
     EXPECT_TRUE(fs::exists(t.path / "data/zumbrix.json"));
 }
 
+// Whether the process's main thread is, or comes within a minute to be,
+// blocked reading its standard input (as the kernel shows it).
+bool waitsReadingStdin(pid_t pid) {
+    const std::string want = std::to_string(SYS_read) + " 0x0 ";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        if (slurp("/proc/" + std::to_string(pid) + "/syscall").rfind(want, 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
     TempDir t;
     int in[2], out[2];
@@ -724,8 +737,8 @@ TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
     }
     close(in[0]);
     close(out[1]);
-    // The script stays open: once the driver has answered its last line, it
-    // waits for the next.
+    // The script stays open: the driver answers its last line, then waits
+    // for the next.
     const std::string script = "until home\nlabel\n";
     ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
     std::string said;
@@ -733,6 +746,7 @@ TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
     for (ssize_t n; said.find('\n') == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0;)
         said.append(buf, static_cast<size_t>(n));
     EXPECT_EQ(said, "home\n");
+    EXPECT_TRUE(waitsReadingStdin(pid));
     kill(pid, SIGHUP);
     int status = 0;
     waitpid(pid, &status, 0);
