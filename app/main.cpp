@@ -1,9 +1,15 @@
 // zumbrix: the game in a window.
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <thread>
@@ -48,6 +54,8 @@ Environment:
                     auto uses the GPU where the machine has one and draws
                     straight into the window, without OpenGL, where it has
                     none
+  NOTIFY_SOCKET     a service manager's socket (systemd's Type=notify):
+                    told READY=1 once the first frame shows
 
 Exit status: 0 when the game was closed, 1 when no window could be opened,
 2 for a bad option, settings file or content, 3 when Zumbrix is already
@@ -72,6 +80,34 @@ void installStopHandlers() {
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXCPU}) sigaction(sig, &sa, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// A service manager that starts the game (a kiosk's systemd unit of
+// Type=notify) names a datagram socket in NOTIFY_SOCKET and waits for
+// READY=1 on it. The variable is taken out of the environment before any
+// thread starts, so that programs the game opens (a browser for a link) do
+// not report to it.
+std::string takeNotifySocket() {
+    const char* v = std::getenv("NOTIFY_SOCKET");
+    std::string where = v ? v : "";
+    unsetenv("NOTIFY_SOCKET");
+    return where;
+}
+
+// Sends READY=1 to `where` (a path, or "@name" in the abstract namespace),
+// without waiting: a manager that does not read it costs the game nothing.
+void notifyReady(const std::string& where) {
+    sockaddr_un addr{};
+    if (where.size() < 2 || where.size() >= sizeof addr.sun_path || (where[0] != '/' && where[0] != '@')) return;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, where.data(), where.size());
+    if (where[0] == '@') addr.sun_path[0] = '\0';
+    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    static const char kReady[] = "READY=1";
+    sendto(fd, kReady, sizeof kReady - 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&addr),
+           static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + where.size()));
+    close(fd);
 }
 
 bool isHeadless(const char* videoDriver) {
@@ -103,7 +139,7 @@ struct ContentLoad {
 // managers scale it), drawn once the window shows (about 3 ms).
 constexpr int kWindowIconSize = 128;
 
-int run(const app::Options& opts) {
+int run(const app::Options& opts, const std::string& notifySocket) {
     std::string contentDir = app::contentDirOf(opts);
     app::RendererKind renderer = app::rendererFromEnvironment();
     ContentLoad content;
@@ -190,6 +226,7 @@ int run(const app::Options& opts) {
     };
     window.renderer = renderer;
     window.stop = &g_stop;
+    if (!notifySocket.empty()) window.ready = [&notifySocket] { notifyReady(notifySocket); };
     int code = app::runWindow(*rt, fonts, window);
     rt->stores().flushDirty();
     rt->sound().setBackend(nullptr);
@@ -201,6 +238,7 @@ int run(const app::Options& opts) {
 
 int main(int argc, char** argv) {
     installStopHandlers();
+    const std::string notifySocket = takeNotifySocket();
     try {
         app::Options opts = app::parseOptions(argc, argv, false);
         if (opts.help) {
@@ -211,7 +249,7 @@ int main(int argc, char** argv) {
             std::cout << "zumbrix " << app::version() << "\n";
             return 0;
         }
-        return run(opts);
+        return run(opts, notifySocket);
     } catch (const app::DataDirBusy& e) {
         std::cerr << "zumbrix: " << zx::logLine(e.what()) << "\n";
         showMessageBox(e.what());

@@ -273,9 +273,11 @@ int runWindow(zx::Runtime& rt, std::shared_ptr<const zx::FontBook> fonts, const 
         const Uint64 start = SDL_GetPerformanceCounter();
         Uint64 last = start;
         bool running = true, redrawAll = true;
+        uint64_t passes = 0;
         SDL_FingerID finger = 0;
         bool fingerDown = false;
         while (running && !(options.stop && *options.stop)) {
+            if (passes++ == 1 && options.ready) options.ready();  // after the first pass
             // Sleep until the next frame is due while anything moves, else
             // until the next timer, else until input comes.
             double waitMs = kMaxSleepMs;

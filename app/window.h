@@ -46,6 +46,10 @@ struct WindowOptions {
     // Draws the window's icon, for taskbars and window switchers; called
     // once the window shows, after `start` (none: no icon).
     std::function<SurfacePtr()> icon;
+    // Called once after the loop's first pass: the first frame has run and,
+    // in a window that is not hidden, shows. The game is then up and takes
+    // input and signals.
+    std::function<void()> ready;
     // Ends the loop after this much real time (0: only when closed); for
     // measuring the loop.
     double runForMs = 0;

@@ -4,6 +4,10 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "platform/library.h"
 
 namespace zx {
@@ -34,6 +38,21 @@ const char* kSyntheticFaces = R"(<?xml version="1.0"?>
   </match>
 </fontconfig>
 )";
+
+// Told by GLib, on whichever thread drops a reference, whether the toggle
+// reference is the last one left.
+struct LastReference {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool alone = false;
+};
+
+void onToggle(gpointer data, GObject*, gboolean isLast) {
+    auto* last = static_cast<LastReference*>(data);
+    std::lock_guard lock(last->mutex);
+    last->alone = isLast;
+    last->changed.notify_all();
+}
 
 }  // namespace
 
@@ -81,13 +100,29 @@ FontBook::FontBook(const Library& lib) : aliases_(lib.fontAliases) {
 
 FontBook::~FontBook() {
     if (context_) g_object_unref(context_);
-    if (fontMap_) {
-        // The map's finalizer does not give back its reference to the
-        // configuration (Pango 1.50); taking the configuration away first
-        // does, and is as safe with a Pango that does.
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), nullptr);
-        g_object_unref(fontMap_);
+    if (!fontMap_) return;
+    // Pango matches fonts on a thread of its own, and every match it has
+    // queued holds the map until it ends. Taking the map apart here while
+    // that thread ends a match and drops its hold on the map's patterns
+    // changes the same tables from two threads and corrupts the heap. So the
+    // map is taken apart once no reference but ours is left: a toggle
+    // reference stands in for ours and says when it is the last.
+    LastReference last;
+    g_object_add_toggle_ref(G_OBJECT(fontMap_), onToggle, &last);
+    g_object_unref(fontMap_);
+    bool alone;
+    {
+        std::unique_lock lock(last.mutex);
+        // The matches are short; the bound only keeps a hold nobody gives
+        // back from stopping the program.
+        alone = last.changed.wait_for(lock, std::chrono::seconds(10), [&] { return last.alone; });
     }
+    // The map's finalizer does not give back its reference to the
+    // configuration (Pango 1.50); taking the configuration away first does,
+    // and is as safe with a Pango that does. Without the map to ourselves
+    // it is left to the finalizer, on whichever thread lets the map go.
+    if (alone) pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(fontMap_), nullptr);
+    g_object_remove_toggle_ref(G_OBJECT(fontMap_), onToggle, &last);
 }
 
 std::string FontBook::family(const std::string& contentFont) const {

@@ -7,7 +7,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +133,50 @@ private:
     TempDir dir_;
     pid_t pid_ = -1;
     bool done_ = false;
+};
+
+// A socket the game reports READY=1 to once its first frame shows, as it
+// would to a service manager: a test waits for that instead of guessing how
+// long a start takes on a busy machine. Pass env() to the game.
+class ReadySocket {
+public:
+    ReadySocket() {
+        // Reachable by a game that runs as another user.
+        fs::permissions(dir_.path, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+        path_ = (dir_.path / "notify").string();
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        if (path_.size() >= sizeof addr.sun_path) throw std::runtime_error("socket path too long: " + path_);
+        path_.copy(addr.sun_path, path_.size());
+        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || chmod(path_.c_str(), 0666) != 0)
+            throw std::runtime_error("cannot make the socket " + path_);
+    }
+    ~ReadySocket() { close(fd_); }
+    ReadySocket(const ReadySocket&) = delete;
+    ReadySocket& operator=(const ReadySocket&) = delete;
+    Env env(Env base) const {
+        base["NOTIFY_SOCKET"] = path_;
+        return base;
+    }
+    // Whether READY=1 came within `seconds` (a bound against a hang only).
+    bool wait(int seconds = 120) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+            pollfd p{fd_, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+            if (poll(&p, 1, static_cast<int>(left) + 1) <= 0) continue;
+            char buf[256];
+            ssize_t n = recv(fd_, buf, sizeof buf, 0);
+            if (n > 0 && std::string(buf, static_cast<size_t>(n)) == "READY=1") return true;
+        }
+        return false;
+    }
+
+private:
+    TempDir dir_;
+    std::string path_;
+    int fd_ = -1;
 };
 
 struct Outcome {
@@ -640,14 +687,12 @@ TEST(Program, SignalsEndItCleanlyWithTheStoresWritten) {
     // SIGXCPU: the CPU time limit set for it ran out.
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGXCPU}) {
         TempDir t;
+        ReadySocket ready;
         Child c(ZUMBRIX_BIN, {"--data-dir", t.path.string()}, "",
-                {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+                ready.env({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}));
         // The first frame writes the first-run defaults of the main store.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!fs::exists(t.path / "zumbrix.json") && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(ready.wait()) << c.err();
         ASSERT_TRUE(fs::exists(t.path / "zumbrix.json")) << c.err();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames of play
         c.signal(sig);
         EXPECT_EQ(c.wait(30), 0) << "signal " << sig << ": " << c.err();
         EXPECT_EQ(c.err().find("Error"), std::string::npos) << c.err();
@@ -657,19 +702,13 @@ TEST(Program, SignalsEndItCleanlyWithTheStoresWritten) {
 
 const Env kDummy = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
-bool waitForFile(const fs::path& p, int seconds = 30) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!fs::exists(p) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return fs::exists(p);
-}
-
 TEST(Program, ASecondCopyOnTheSameDataDirectoryRefusesAndTheFirstLosesNothing) {
     TempDir t;
     std::string dir = (t.path / "data").string();
-    Child first(ZUMBRIX_BIN, {"--data-dir", dir}, "", kDummy);
-    ASSERT_TRUE(waitForFile(t.path / "data/zumbrix.json")) << first.err();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // past the first-run writes
+    ReadySocket ready;
+    Child first(ZUMBRIX_BIN, {"--data-dir", dir}, "", ready.env(kDummy));
+    // Past the first frame, which writes the first-run defaults.
+    ASSERT_TRUE(ready.wait()) << first.err();
     std::string before = slurp(t.path / "data/zumbrix.json");
 
     const std::string busy = "Zumbrix is already running with the data directory " + dir + "\n";
@@ -1029,8 +1068,9 @@ TEST(Program, OddStoresNeverCrashOrHangTheGame) {
             ADD_FAILURE() << c.what << ": " << e.what() << "\n" << d.out;
         }
 
-        Child game(ZUMBRIX_BIN, {"--data-dir", data.string()}, "", env);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ReadySocket ready;
+        Child game(ZUMBRIX_BIN, {"--data-dir", data.string()}, "", ready.env(env));
+        EXPECT_TRUE(ready.wait()) << c.what << ": " << game.err();
         game.signal(SIGTERM);
         EXPECT_EQ(game.wait(30), 0) << c.what << ": " << game.err();
         for (const std::string& out : {d.err, game.err()})
@@ -1111,30 +1151,52 @@ TEST(Driver, NetwaitLetsAPreviewPictureArriveBeforePng) {
     EXPECT_GT(std::abs(before[0] - after[0]) + std::abs(before[1] - after[1]) + std::abs(before[2] - after[2]), 30);
 }
 
+// Whether the process's main thread is, or comes within a minute to be,
+// blocked reading its standard input (as the kernel shows it).
+bool waitsReadingStdin(pid_t pid) {
+    const std::string want = std::to_string(SYS_read) + " 0x0 ";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        if (slurp("/proc/" + std::to_string(pid) + "/syscall").rfind(want, 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 TEST(Driver, ASignalEndsTheRunWithTheStoresWrittenBack) {
     TempDir t;
-    int in[2];
+    int in[2], out[2];
     ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(in[0], 0);
+        dup2(out[1], 1);
         close(in[1]);
+        close(out[0]);
         int err = open((t.path / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(err, 2);
         execl(ZUMBRIX_DRIVER_BIN, ZUMBRIX_DRIVER_BIN, "--data-dir", (t.path / "data").c_str(), nullptr);
         _exit(127);
     }
     close(in[0]);
-    // The script stays open: the driver waits for its next line.
-    const std::string script = "until home\n";
+    close(out[1]);
+    // The script stays open: the driver answers its last line, then waits
+    // for the next.
+    const std::string script = "until home\nlabel\n";
     ASSERT_EQ(write(in[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
-    ASSERT_TRUE(waitForFile(t.path / "data/zumbrix.json"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string said;
+    char buf[256];
+    for (ssize_t n; said.find('\n') == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0;)
+        said.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(said, "home\n");
+    EXPECT_TRUE(waitsReadingStdin(pid));
     kill(pid, SIGHUP);
     int status = 0;
     waitpid(pid, &status, 0);
     close(in[1]);
+    close(out[0]);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
     EXPECT_NE(slurp(t.path / "stderr").find("zumbrix-driver: stopped by signal"), std::string::npos);

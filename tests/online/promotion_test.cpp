@@ -2,6 +2,7 @@
 // list types, tile positions, pictures that fail, links through the gate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "online/more_games.h"
@@ -211,12 +212,19 @@ TEST(PromotionGrid, HostilePicturesFailFastAndHideOnlyTheirTiles) {
     }
     EXPECT_TRUE(tiles[3]->visible);
     EXPECT_NE(tiles[3]->image, nullptr);
+    // The three pictures are decoded on workers side by side, so their
+    // failures come back in whichever order the workers end: compared
+    // sorted. That still ties each reason to its picture: only the JPEG
+    // decoder counts scans and only the PNG decoder meets a flood, and
+    // three hidden tiles with three lines leave the size to the GIF.
     std::vector<std::string> failures;
     for (const auto& line : g.w.rt->traceLog())
         if (line.rfind("promotion picture failed: ", 0) == 0) failures.push_back(line.substr(26));
-    EXPECT_EQ(failures, (std::vector<std::string>{"picture too large",
-                                                  "picture refused: more image data than its size holds",
-                                                  "picture refused: too many scans"}));
+    std::sort(failures.begin(), failures.end());
+    std::vector<std::string> want{"picture too large", "picture refused: more image data than its size holds",
+                                  "picture refused: too many scans"};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(failures, want);
 }
 
 // Closing the overlay drops its pictures and stops the decoding under way.

@@ -3,10 +3,14 @@
 // renderer too), read back pixel by pixel.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "platform/render/offscreen.h"
 #include "platform/runtime.h"
@@ -416,11 +420,56 @@ TEST(Render, EitherMayGoFirstRendererOrDisplayList) {
     }
 }
 
+// Fonts go while Pango's font thread still has matches queued for them:
+// the map goes with the fonts, on their thread. Taken apart while that
+// thread let go of the map's patterns, the map's tables were changed from
+// two threads at once and the heap was corrupted (a crash now and then on a
+// busy machine, a double free under AddressSanitizer); left to that thread,
+// the map would go at some later time, somewhere else.
+TEST(Render, FontsGoWithTheirFontMapOnTheirThread) {
+    auto lib = std::make_shared<Library>();
+    lib->loadJson(nlohmann::json::parse(kFonts), "fonts");
+    struct Gone {
+        std::atomic<bool> gone{false};
+        std::thread::id where;
+    };
+    // Static: a map that outlives its round still finds its record.
+    static Gone maps[20];
+    for (int round = 0; round < 20; ++round) {
+        Gone& map = maps[round];
+        {
+            FontBook fonts(*lib);
+            ASSERT_EQ(fonts.loadedFiles(), 2);
+            g_object_weak_ref(
+                G_OBJECT(pango_context_get_font_map(fonts.context())),
+                [](gpointer data, GObject*) {
+                    auto* g = static_cast<Gone*>(data);
+                    g->where = std::this_thread::get_id();
+                    g->gone = true;
+                },
+                &map);
+            // Each size is a match and a sort queued for the font thread.
+            PangoFontDescription* desc = pango_font_description_from_string(fonts.family("Main").c_str());
+            for (int size = 1; size <= 250; ++size) {
+                pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+                PangoFontset* set = pango_context_load_fontset(fonts.context(), desc, nullptr);
+                ASSERT_NE(set, nullptr);
+                g_object_unref(set);
+            }
+            pango_font_description_free(desc);
+        }
+        ASSERT_TRUE(map.gone) << "round " << round;
+        EXPECT_EQ(map.where, std::this_thread::get_id()) << "round " << round;
+    }
+}
+
 TEST(Render, SavesPng) {
     Scene s(kScene, "Scene");
     OffscreenRenderer out(s.rt->stage(), s.fonts, 0.5);
     out.draw(s.rt->stage());
-    std::string path = ::testing::TempDir() + "render-test.png";
+    // Its own name: another copy of the suite (the sanitizer build, another
+    // checkout) may be saving at the same time.
+    std::string path = ::testing::TempDir() + "render-test-" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(out.savePng(path)) << out.error();
     SDL_Surface* back = IMG_Load(path.c_str());
     ASSERT_NE(back, nullptr);
