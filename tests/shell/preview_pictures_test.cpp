@@ -25,6 +25,18 @@ namespace {
 // returns as soon as they are done.
 constexpr int kPatientMs = 60000;
 
+// The most a frame may cost the game's thread, in its own CPU time. The
+// sanitizers' checks make every line several times slower (a frame that
+// costs 9-10 ms as shipped costs 19-21 ms under them on a quiet machine),
+// and a machine busy at twice its cores stretches even a thread's CPU time
+// (shared caches and cores), so their build is held to four times the
+// budget; the shipped build, to the budget itself.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kFrameBudgetMs = 4 * 50;
+#else
+constexpr double kFrameBudgetMs = 50;
+#endif
+
 // The picture of every page, by page number (index 0 unused).
 std::vector<std::shared_ptr<zx::PictureOnDemand>> pagePictures() {
     auto def = testing_support::contentLibrary()->symbol("sc_Symbol1_159");
@@ -298,7 +310,7 @@ TEST(PreviewPictures, NoFrameIsHeavyWhileLeafing) {
             EXPECT_TRUE(showsPicture(*pageShape(w), out)) << button << " " << i;
         }
     EXPECT_EQ(arrived, 32);
-    EXPECT_LT(worst, 50) << "the heaviest of " << frames << " frames, in ms of the game thread's CPU";
+    EXPECT_LT(worst, kFrameBudgetMs) << "the heaviest of " << frames << " frames, in ms of the game thread's CPU";
     EXPECT_LE(heldPages(pics).size(), 3u);
     EXPECT_TRUE(w.rt->errors().empty());
 }
