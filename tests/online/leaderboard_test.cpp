@@ -268,6 +268,16 @@ TEST(Leaderboard, TheNameEntryIgnoresPressesInItsFirstHalfSecond) {
         o.w.advance(1);
         ASSERT_TRUE(o.w.press(c.button)) << c.button;
         EXPECT_TRUE(c.acted(o)) << c.button;
+
+        // A first press well after the guard acts too.
+        OnlineWorld later;
+        later.w.main->nick = "Ann";
+        later.w.zumbrix()->set("submit", zx::Value(1));
+        shell_testing::playRound(later.w, 21, 70);
+        ASSERT_TRUE(later.panel());
+        later.w.advance(600);
+        ASSERT_TRUE(later.w.press(c.button)) << c.button;
+        EXPECT_TRUE(c.acted(later)) << c.button << " at 600 ms";
     }
 }
 
