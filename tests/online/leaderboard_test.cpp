@@ -252,12 +252,16 @@ TEST(Leaderboard, TheNameEntryIgnoresPressesInItsFirstHalfSecond) {
              return !shares.empty() && shares.back().text.rfind("I just scored 70 points", 0) == 0;
          }},
     };
-    for (const auto& c : cases) {
-        OnlineWorld o;
+    // A round of 70 points ends and the name entry opens over its results.
+    auto roundEnds = [](OnlineWorld& o) {
         o.w.main->nick = "Ann";
         o.w.zumbrix()->set("submit", zx::Value(1));
         shell_testing::playRound(o.w, 21, 70);
-        ASSERT_TRUE(o.panel());
+        return o.panel() != nullptr;
+    };
+    for (const auto& c : cases) {
+        OnlineWorld o;
+        ASSERT_TRUE(roundEnds(o));
         o.w.advance(100);
         ASSERT_TRUE(o.w.press(c.button)) << c.button;
         EXPECT_FALSE(c.acted(o)) << c.button;
@@ -271,10 +275,7 @@ TEST(Leaderboard, TheNameEntryIgnoresPressesInItsFirstHalfSecond) {
 
         // A first press well after the guard acts too.
         OnlineWorld later;
-        later.w.main->nick = "Ann";
-        later.w.zumbrix()->set("submit", zx::Value(1));
-        shell_testing::playRound(later.w, 21, 70);
-        ASSERT_TRUE(later.panel());
+        ASSERT_TRUE(roundEnds(later));
         later.w.advance(600);
         ASSERT_TRUE(later.w.press(c.button)) << c.button;
         EXPECT_TRUE(c.acted(later)) << c.button << " at 600 ms";
